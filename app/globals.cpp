@@ -1,0 +1,14 @@
+#include "globals.h"
+
+namespace app {
+
+Globals& globals() {
+    static Globals area;
+    return area;
+}
+
+std::uint32_t packOsBuild(const platform::OsVersion& v) { return (v.servicePack << 16) | (v.build & 0xFFFF); }
+
+std::uint32_t packOsVersion(const platform::OsVersion& v) { return ((v.major & 0xFF) << 8) | (v.minor & 0xFF); }
+
+} // namespace app

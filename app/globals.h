@@ -1,0 +1,24 @@
+// The program's globals, set once during start-up.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os_version.h"
+
+namespace app {
+
+struct Globals {
+    void* portObject = nullptr;
+    std::uint32_t codePage = 0;
+    std::uint32_t sizeSetting = 0;
+    std::uint32_t osBuild = 0;   // build number low, service-pack word high
+    std::uint32_t osVersion = 0; // (major & 0xFF) << 8 | (minor & 0xFF)
+};
+
+Globals& globals();
+
+// Packs the version numbers the way the globals hold them.
+std::uint32_t packOsBuild(const platform::OsVersion& v);
+std::uint32_t packOsVersion(const platform::OsVersion& v);
+
+} // namespace app

@@ -1,0 +1,46 @@
+#include "start_up.h"
+
+#include <cfenv>
+
+#include "globals.h"
+#include "runtime/services.h"
+#include "ui/window_ids.h"
+
+namespace app {
+namespace {
+
+constexpr std::uint32_t gbkCodePage = 936;
+constexpr std::uint32_t defaultSizeSetting = 0x100000;
+
+// Rounding to nearest with every exception masked; only truncation changes it, and restores it.
+void resetFloatingPoint() { std::fesetenv(FE_DFL_ENV); }
+
+// The application's own start-up hooks; this program needs nothing in them.
+int initialisationHook() { return 0; }
+int startRoutine() { return 0; }
+
+} // namespace
+
+void setGlobals() {
+    auto& g = globals();
+    g.codePage = gbkCodePage;
+    g.sizeSetting = defaultSizeSetting;
+    const auto version = platform::runningOsVersion();
+    g.osBuild = packOsBuild(version);
+    g.osVersion = packOsVersion(version);
+}
+
+void shutDownRoutine() {}
+
+void entryRoutine() {
+    resetFloatingPoint();
+    runtime::registerExitRoutine(&shutDownRoutine);
+    initialisationHook();
+    setGlobals();
+    startRoutine();
+    runtime::loadStartWindow(ui::mainWindow::id);
+    runtime::runMessageLoop();
+    runtime::exitProgram(0);
+}
+
+} // namespace app

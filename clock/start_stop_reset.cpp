@@ -1,0 +1,26 @@
+#include "start_stop_reset.h"
+
+#include "clock_fields.h"
+#include "ui/window_ids.h"
+
+namespace clocks {
+
+using namespace ui::mainWindow;
+
+void gameClockToggle() { setRunning(时钟1, !isRunning(时钟1)); }
+
+void shotClockToggle() { setRunning(时钟2, !isRunning(时钟2)); }
+
+// One minute and ten seconds; the order of the writes is the one the scoreboard has always seen.
+void gameClockReset() {
+    writeConstant(节秒, text::ten);
+    writeConstant(节分, text::one);
+    writeConstant(节跑秒, text::zero);
+}
+
+void shotClockReset() {
+    writeConstant(进攻秒, text::fourteen);
+    writeConstant(进攻跑秒, text::zero);
+}
+
+} // namespace clocks

@@ -1,0 +1,223 @@
+// The runtime library's entry points and its service table: what a program image reaches it
+// through. Services run on the one thread that runs the program.
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "library_commands.h"
+#include "runtime/program.h"
+#include "runtime/service_table.h"
+#include "window_system.h"
+
+namespace corelib {
+namespace {
+
+// Exit code when the runtime cannot run a program it was handed, or a runtime error ends it.
+constexpr int runtimeFailureExit = 255;
+constexpr int runtimeErrorExit = 1;
+
+class Runtime final : public CommandHost {
+public:
+    explicit Runtime(const runtime::Program& program) : program_(program) {}
+
+    int run();
+
+    // Services
+    [[noreturn]] void reportRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
+        WindowSystem::showRuntimeError(code, routine, position);
+        end(runtimeErrorExit);
+    }
+
+    std::uint64_t readProperty(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) {
+        auto value = windows_->read(windowId, unitId, property);
+        if (!value) return 0;
+        if (const auto* number = std::get_if<std::int32_t>(&*value)) return static_cast<std::uint32_t>(*number);
+        const auto& text = std::get<std::string>(*value);
+        if (text.empty()) return 0; // null is the empty text
+        auto* block = static_cast<char*>(allocate(static_cast<std::uint32_t>(text.size() + 1)));
+        std::memcpy(block, text.c_str(), text.size() + 1);
+        return reinterpret_cast<std::uintptr_t>(block);
+    }
+
+    void writeProperty(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property, std::uint32_t low,
+                       std::uint32_t high) {
+        switch (windows_->typeOf(windowId, unitId, property)) {
+        case PropertyType::text: {
+            const auto bits = std::uint64_t{low} | (std::uint64_t{high} << 32);
+            const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits));
+            windows_->write(windowId, unitId, property, std::string(text ? text : ""));
+            break;
+        }
+        case PropertyType::integer:
+            windows_->write(windowId, unitId, property, static_cast<std::int32_t>(low));
+            break;
+        case PropertyType::none:
+            std::fprintf(stderr, "korvane: no property %u on control 0x%08X of window 0x%08X; write ignored\n",
+                         property, unitId, windowId);
+            break;
+        }
+    }
+
+    void* allocate(std::uint32_t size) override {
+        void* block = std::malloc(size ? size : 1);
+        if (!block) {
+            std::fputs("korvane: out of memory\n", stderr);
+            std::abort();
+        }
+        return block;
+    }
+
+    [[noreturn]] void exitProgram(std::int32_t code) { end(code); }
+
+    void runMessageLoop() { windows_->runMessageLoop(); }
+
+    void loadStartWindow(std::uint32_t windowId) {
+        if (!windows_->loadStartWindow(windowId)) {
+            std::fprintf(stderr, "korvane: the program has no window 0x%08X to start with\n", windowId);
+            end(runtimeFailureExit);
+        }
+    }
+
+    void registerExitRoutine(runtime::Routine routine) { exitRoutine_ = routine; }
+
+    // CommandHost
+    void loadWindow(runtime::WindowRef window, bool /*dialog*/) override {
+        std::fprintf(stderr, "korvane: loading window 0x%08X as a dialog is not available in this runtime\n",
+                     window.windowId);
+    }
+    void destroyWindow(runtime::WindowRef window) override {
+        std::fprintf(stderr, "korvane: destroying window 0x%08X is not available in this runtime\n", window.windowId);
+    }
+    void badCall(const std::string& message) override {
+        std::fprintf(stderr, "korvane: %s\n", message.c_str());
+        end(runtimeFailureExit);
+    }
+
+private:
+    void raise(std::uint32_t handler) {
+        const auto* routine = runtime::findRoutine(program_.code, handler);
+        if (routine && routine->kind == runtime::RoutineKind::plain && routine->plain) routine->plain();
+    }
+    void raiseStepped(std::uint32_t handler, std::int32_t step) {
+        const auto* routine = runtime::findRoutine(program_.code, handler);
+        if (routine && routine->kind == runtime::RoutineKind::stepped && routine->stepped) routine->stepped(step);
+    }
+    void reportUnresolvedBindings() const;
+
+    [[noreturn]] void end(int code) {
+        // The shut-down routine runs once, however the program ends.
+        if (auto routine = std::exchange(exitRoutine_, nullptr)) routine();
+        if (windows_) windows_->closeAll();
+        windows_.reset();
+        app_.reset();
+        std::fflush(nullptr);
+        std::exit(code);
+    }
+
+    const runtime::Program& program_;
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<WindowSystem> windows_;
+    runtime::Routine exitRoutine_ = nullptr;
+};
+
+Runtime* current = nullptr;
+
+void Runtime::reportUnresolvedBindings() const {
+    for (const auto& window : program_.forms)
+        for (const auto& unit : window.units)
+            for (const auto& binding : unit.bindings)
+                if (!runtime::findRoutine(program_.code, binding.handler))
+                    std::fprintf(stderr,
+                                 "korvane: control 0x%08X of window 0x%08X is bound to code offset 0x%X, where the "
+                                 "program has no routine; its event is ignored\n",
+                                 unit.unitId, window.windowId, binding.handler);
+}
+
+namespace service {
+[[noreturn]] void reportRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
+    current->reportRuntimeError(code, routine, position);
+}
+std::uint32_t callDllCommand(std::uint32_t index, std::uint32_t, const std::uintptr_t*) {
+    // The program declares no operating-system function this runtime can call yet.
+    std::fprintf(stderr, "korvane: DLL command %u cannot be resolved\n", index);
+    current->reportRuntimeError(6, 0, 0);
+}
+std::uint64_t callLibraryCommand(std::uint32_t command, std::uint32_t count, const runtime::ArgRecord* args) {
+    return runLibraryCommand(command, {args, count}, *current);
+}
+std::uint64_t readProperty(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property, std::int32_t) {
+    return current->readProperty(windowId, unitId, property);
+}
+void writeProperty(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property, std::int32_t,
+                   std::uint32_t low, std::uint32_t high) {
+    current->writeProperty(windowId, unitId, property, low, high);
+}
+void* allocate(std::uint32_t size) { return current->allocate(size); }
+void release(void* block) { std::free(block); }
+[[noreturn]] void exitProgram(std::int32_t code) { current->exitProgram(code); }
+void runMessageLoop() { current->runMessageLoop(); }
+void loadStartWindow(std::uint32_t windowId) { current->loadStartWindow(windowId); }
+void registerExitRoutine(std::uint32_t, runtime::Routine routine) { current->registerExitRoutine(routine); }
+} // namespace service
+
+const runtime::ServiceTable serviceTable{
+    .reportRuntimeError = service::reportRuntimeError,
+    .callDllCommand = service::callDllCommand,
+    .unused08 = nullptr,
+    .callLibraryCommand = service::callLibraryCommand,
+    .readProperty = service::readProperty,
+    .writeProperty = service::writeProperty,
+    .allocate = service::allocate,
+    .unused1C = nullptr,
+    .release = service::release,
+    .exitProgram = service::exitProgram,
+    .runMessageLoop = service::runMessageLoop,
+    .loadStartWindow = service::loadStartWindow,
+    .registerExitRoutine = service::registerExitRoutine,
+};
+
+int Runtime::run() {
+    const auto* entry = runtime::findRoutine(program_.code, program_.entryOffset);
+    if (!entry || entry->kind != runtime::RoutineKind::plain || !entry->plain) {
+        std::fprintf(stderr, "korvane: the program has no entry routine at code offset 0x%X\n", program_.entryOffset);
+        return runtimeFailureExit;
+    }
+    static int argc = 1;
+    static char name[] = "korvane-timer";
+    static char* argv[] = {name, nullptr};
+    app_ = std::make_unique<QApplication>(argc, argv);
+    windows_ = std::make_unique<WindowSystem>(
+        program_.forms, EventSink{[this](std::uint32_t h) { raise(h); },
+                                  [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
+    reportUnresolvedBindings();
+    *program_.serviceTableSlot = &serviceTable;
+    entry->plain();
+    // The entry routine ends the program itself; falling out of it is a normal end as well.
+    end(0);
+}
+
+int startProgram(const void* image) {
+    const auto* program = static_cast<const runtime::Program*>(image);
+    if (!program || program->magic != runtime::programMagic || !program->serviceTableSlot) {
+        std::fputs("korvane: the program handed to the runtime is not valid\n", stderr);
+        return runtimeFailureExit;
+    }
+    static Runtime* runtime = nullptr;
+    if (runtime) return runtimeFailureExit; // one program per process
+    runtime = new Runtime(*program);
+    current = runtime;
+    return runtime->run();
+}
+
+} // namespace
+} // namespace corelib
+
+// The one export the launcher looks for. 1000 is the interface version the launcher speaks.
+extern "C" __attribute__((visibility("default"))) void* GetNewSock(std::int32_t version) {
+    if (version != 1000) return nullptr;
+    return reinterpret_cast<void*>(&corelib::startProgram);
+}

@@ -1,0 +1,64 @@
+// The runtime's window system: windows and controls built from decoded window-layout records on
+// Qt Widgets, their properties, their timers and the message loop. It knows the layout's control
+// kinds, never what the application does with them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "image/window_layout.h"
+
+namespace corelib {
+
+// A text property is GBK bytes; an integer property (a timer's interval) a signed 32-bit value.
+using PropertyValue = std::variant<std::string, std::int32_t>;
+
+enum class PropertyType { none, text, integer };
+
+// Raises a control's bound event: the handler's code offset and, for spinners, the step.
+struct EventSink {
+    std::function<void(std::uint32_t handlerOffset)> plain;
+    std::function<void(std::uint32_t handlerOffset, std::int32_t step)> stepped;
+};
+
+class WindowSystem {
+public:
+    // Needs a QApplication to exist. `forms` must outlive the window system.
+    WindowSystem(std::span<const image::Window> forms, EventSink events);
+    ~WindowSystem();
+    WindowSystem(const WindowSystem&) = delete;
+    WindowSystem& operator=(const WindowSystem&) = delete;
+
+    // Builds the window with all its controls and shows it. The first window loaded this way is
+    // the start window: the message loop ends when it closes. False when no such window exists.
+    bool loadStartWindow(std::uint32_t windowId);
+
+    // Runs until the start window has closed (at once if none is open).
+    void runMessageLoop();
+
+    // Closes and destroys every window still open.
+    void closeAll();
+
+    PropertyType typeOf(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const;
+    // Empty when the control or the property does not exist.
+    std::optional<PropertyValue> read(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const;
+    // False when the control or the property does not exist or the value's kind does not fit.
+    bool write(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property, const PropertyValue& value);
+
+    // Shows a runtime error report (standard error, and a modal box where a display exists).
+    static void showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
+
+    // For tests: the Qt widget that stands for a window or a control, or null.
+    class QWidget* widgetFor(std::uint32_t windowId, std::uint32_t unitId) const;
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace corelib

@@ -1,0 +1,22 @@
+// Code offsets of the application's routines: the names that window bindings and the program
+// header use for them. The code section resolves each offset to its routine.
+#pragma once
+
+#include <cstdint>
+
+namespace ui::codeOffset {
+
+// The game-clock reset is the first routine of the code, so its binding names offset 0.
+inline constexpr std::uint32_t gameClockReset = 0x0000;   // 按钮1 click
+inline constexpr std::uint32_t gameClockToggle = 0x00a0;  // 按钮2 click
+inline constexpr std::uint32_t shotClockToggle = 0x0120;  // 按钮3 click
+inline constexpr std::uint32_t shotClockReset = 0x01a0;   // 按钮4 click
+inline constexpr std::uint32_t transmissionButton = 0x0230; // 按钮5 click
+inline constexpr std::uint32_t transmissionTick = 0x0490; // 时钟3 tick
+inline constexpr std::uint32_t gameClockTick = 0x0c80;    // 时钟1 tick
+inline constexpr std::uint32_t shotClockTick = 0x1080;    // 时钟2 tick
+inline constexpr std::uint32_t settingsButton = 0x1cf4;   // 按钮6 click
+inline constexpr std::uint32_t shutDown = 0x3700;
+inline constexpr std::uint32_t entry = 0x37aa;
+
+} // namespace ui::codeOffset
