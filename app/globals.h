@@ -7,8 +7,9 @@
 
 namespace app {
 
+// The port object, the first of the program's globals, lives with the serial code that uses it
+// (serial::portObject()); these are the other four.
 struct Globals {
-    void* portObject = nullptr;
     std::uint32_t codePage = 0;
     std::uint32_t sizeSetting = 0;
     std::uint32_t osBuild = 0;   // build number low, service-pack word high

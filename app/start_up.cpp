@@ -4,6 +4,7 @@
 
 #include "globals.h"
 #include "runtime/services.h"
+#include "serial/port_object.h"
 #include "ui/window_ids.h"
 
 namespace app {
@@ -30,10 +31,19 @@ void setGlobals() {
     g.osVersion = packOsVersion(version);
 }
 
-void shutDownRoutine() {}
+void shutDownRoutine() {
+    auto& port = serial::portObject();
+    if (!port) return;
+    port->methods->destroy(&port); // closes an open port
+    runtime::release(port);
+    port = nullptr;
+}
+
+void createPortObject() { serial::portObject() = serial::createSerialPort(); }
 
 void entryRoutine() {
     resetFloatingPoint();
+    createPortObject();
     runtime::registerExitRoutine(&shutDownRoutine);
     initialisationHook();
     setGlobals();

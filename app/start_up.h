@@ -8,6 +8,9 @@ void entryRoutine();
 // Runs once when the program ends.
 void shutDownRoutine();
 
+// A new closed port object in `serial::portObject()`.
+void createPortObject();
+
 // The start-up steps before the first window, apart from registering the shut-down routine.
 void setGlobals();
 

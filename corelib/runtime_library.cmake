@@ -1,12 +1,13 @@
 # Library commands that need no window system: shared by the runtime library and the headless
 # runtime the tests use.
-add_library(korvane_commands STATIC library_commands.cpp)
+add_library(korvane_commands STATIC library_commands.cpp dll_command_table.cpp)
 target_include_directories(korvane_commands PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(korvane_commands PUBLIC korvane_platform)
 
 # The runtime library itself, loaded by the launcher as corelib.rtn from beside the executable.
 add_library(corelib_rtn SHARED runtime_library.cpp)
 set_target_properties(corelib_rtn PROPERTIES
   OUTPUT_NAME corelib PREFIX "" SUFFIX ".rtn"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-target_link_libraries(corelib_rtn PRIVATE korvane_window_system korvane_commands korvane_image Qt6::Widgets)
+target_link_libraries(corelib_rtn PRIVATE korvane_window_system korvane_commands korvane_image korvane_runtime Qt6::Widgets)
 target_link_options(corelib_rtn PRIVATE -Wl,--no-undefined)

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dll_command_table.h"
 #include "library_commands.h"
 #include "runtime/program.h"
 #include "runtime/service_table.h"
@@ -84,6 +85,16 @@ public:
 
     void registerExitRoutine(runtime::Routine routine) { exitRoutine_ = routine; }
 
+    std::uint32_t callDllCommand(std::uint32_t index, std::uint32_t argCount, const std::uintptr_t* args,
+                                 std::int32_t* stackChange) {
+        std::uint32_t result = 0;
+        std::int32_t change = 0;
+        if (!dllCommands_.call(index, argCount, args, change, result))
+            badCall("DLL command " + std::to_string(index) + " is not declared by the program");
+        if (stackChange) *stackChange = change;
+        return result;
+    }
+
     // CommandHost
     void loadWindow(runtime::WindowRef window, bool /*dialog*/) override {
         std::fprintf(stderr, "korvane: loading window 0x%08X as a dialog is not available in this runtime\n",
@@ -122,6 +133,7 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<WindowSystem> windows_;
     runtime::Routine exitRoutine_ = nullptr;
+    DllCommandTable dllCommands_;
 };
 
 Runtime* current = nullptr;
@@ -141,10 +153,9 @@ namespace service {
 [[noreturn]] void reportRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
     current->reportRuntimeError(code, routine, position);
 }
-std::uint32_t callDllCommand(std::uint32_t index, std::uint32_t, const std::uintptr_t*) {
-    // The program declares no operating-system function this runtime can call yet.
-    std::fprintf(stderr, "korvane: DLL command %u cannot be resolved\n", index);
-    current->reportRuntimeError(6, 0, 0);
+std::uint32_t callDllCommand(std::uint32_t index, std::uint32_t argCount, const std::uintptr_t* args,
+                             std::int32_t* stackChange) {
+    return current->callDllCommand(index, argCount, args, stackChange);
 }
 std::uint64_t callLibraryCommand(std::uint32_t command, std::uint32_t count, const runtime::ArgRecord* args) {
     return runLibraryCommand(command, {args, count}, *current);
@@ -186,6 +197,12 @@ int Runtime::run() {
         std::fprintf(stderr, "korvane: the program has no entry routine at code offset 0x%X\n", program_.entryOffset);
         return runtimeFailureExit;
     }
+    auto dll = DllCommandTable::resolve(program_.dllCommands);
+    if (!dll) {
+        std::fprintf(stderr, "korvane: %s\n", dll.error().c_str());
+        return runtimeFailureExit;
+    }
+    dllCommands_ = std::move(*dll);
     static int argc = 1;
     static char name[] = "korvane-timer";
     static char* argv[] = {name, nullptr};

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "owned.h"
+#include "services.h"
 #include "values.h"
 
 namespace runtime {
@@ -25,16 +26,11 @@ std::int64_t truncateTowardZero(double value);
 // Null (the empty byte set) when the parts hold no byte at all.
 OwnedByteSet concatByteSets(std::initializer_list<const ByteSetHeader*> parts);
 
-// Where the check fails it reports runtime error 4 (index below 1) or 1 (above the count).
-struct ErrorSite {
-    std::uint32_t routine;
-    std::uint32_t position;
-};
-
 // Element count of an array or byte set block: the product of its sizes, 0 for null or no dimension.
 std::uint64_t elementCount(const void* arrayBlock);
 
 // The 1-based element `index` of an array block whose elements are `elementSize` bytes wide.
+// A failed check reports runtime error 4 (index below 1) or 1 (above the count) at `site`.
 void* elementAt(void* arrayBlock, std::int64_t index, std::uint32_t elementSize, ErrorSite site);
 
 } // namespace runtime

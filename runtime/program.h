@@ -27,6 +27,12 @@ struct CodeEntry {
     SteppedRoutine stepped;
 };
 
+// One operating-system function the program calls, by library file name and function name.
+struct DllCommand {
+    const char* library;
+    const char* function;
+};
+
 inline constexpr std::uint32_t programMagic = 0x4B4E5031; // "KNP1"
 
 struct Program {
@@ -35,6 +41,7 @@ struct Program {
     std::uint32_t entryOffset;
     std::span<const CodeEntry> code;
     std::span<const image::Window> forms;
+    std::span<const DllCommand> dllCommands; // indexed by DLL-command number
 };
 
 // Finds a routine by code offset; null when the code section has none there.

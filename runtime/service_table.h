@@ -34,7 +34,11 @@ using Routine = void (*)();
 struct ServiceTable {
     [[noreturn]] void (*reportRuntimeError)(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
     // The platform function's own arguments, first argument first; pointers fill a whole word.
-    std::uint32_t (*callDllCommand)(std::uint32_t index, std::uint32_t argCount, const std::uintptr_t* args);
+    // `stackChange` receives how many argument words the call left behind (or took beyond those
+    // passed): anything but 0 means the declaration does not match the function, which then is
+    // not called.
+    std::uint32_t (*callDllCommand)(std::uint32_t index, std::uint32_t argCount, const std::uintptr_t* args,
+                                    std::int32_t* stackChange);
     void* unused08;
     // 64-bit results (64-bit integers, doubles) use the whole result; others its low 32 bits.
     std::uint64_t (*callLibraryCommand)(std::uint32_t command, std::uint32_t argCount, const ArgRecord* args);

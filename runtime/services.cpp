@@ -41,6 +41,13 @@ void runMessageLoop() { services().runMessageLoop(); }
 void exitProgram(std::int32_t code) { services().exitProgram(code); }
 void registerExitRoutine(Routine routine) { services().registerExitRoutine(exitRoutineKind, routine); }
 
+std::uint32_t callDllCommand(std::uint32_t index, std::initializer_list<std::uintptr_t> args, ErrorSite site) {
+    std::int32_t stackChange = 0;
+    const auto result = services().callDllCommand(index, static_cast<std::uint32_t>(args.size()), args.begin(), &stackChange);
+    if (stackChange != 0) reportRuntimeError(RuntimeError::stackChanged, site.routine, site.position);
+    return result;
+}
+
 void reportRuntimeError(RuntimeError code, std::uint32_t routine, std::uint32_t position) {
     services().reportRuntimeError(static_cast<std::uint32_t>(code), routine, position);
 }

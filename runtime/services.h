@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "owned.h"
 #include "properties.h"
@@ -27,6 +28,16 @@ void loadStartWindow(std::uint32_t windowId);
 void runMessageLoop();
 [[noreturn]] void exitProgram(std::int32_t code);
 void registerExitRoutine(Routine routine);
+// Where a routine reports a runtime error: its identifier and the statement's position in it.
+struct ErrorSite {
+    std::uint32_t routine;
+    std::uint32_t position;
+};
+
+// Calls DLL command `index` with the function's own arguments. A declaration that does not match
+// the function ends the program with runtime error 6 at `site`.
+std::uint32_t callDllCommand(std::uint32_t index, std::initializer_list<std::uintptr_t> args, ErrorSite site);
+
 [[noreturn]] void reportRuntimeError(RuntimeError code, std::uint32_t routine, std::uint32_t position);
 
 } // namespace runtime

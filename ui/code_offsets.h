@@ -16,6 +16,12 @@ inline constexpr std::uint32_t transmissionTick = 0x0490; // 时钟3 tick
 inline constexpr std::uint32_t gameClockTick = 0x0c80;    // 时钟1 tick
 inline constexpr std::uint32_t shotClockTick = 0x1080;    // 时钟2 tick
 inline constexpr std::uint32_t settingsButton = 0x1cf4;   // 按钮6 click
+inline constexpr std::uint32_t minutesSpin = 0x2010;      // 调节器1 spin
+inline constexpr std::uint32_t secondsSpin = 0x20f0;      // 调节器2 spin
+inline constexpr std::uint32_t tenthsSpin = 0x21d0;       // 调节器3 spin
+inline constexpr std::uint32_t shotSecondsSpin = 0x22b0;  // 调节器4 spin
+inline constexpr std::uint32_t shotTenthsSpin = 0x2390;   // 调节器5 spin
+inline constexpr std::uint32_t confirmSettings = 0x2470;  // settings 按钮1 click
 inline constexpr std::uint32_t shutDown = 0x3700;
 inline constexpr std::uint32_t entry = 0x37aa;
 

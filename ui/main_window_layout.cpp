@@ -2,6 +2,7 @@
 
 #include "code_offsets.h"
 #include "layout_builder.h"
+#include "settings_window_layout.h"
 #include "window_ids.h"
 
 namespace ui {
@@ -78,6 +79,6 @@ Window mainWindowLayout() {
     return w;
 }
 
-std::vector<Window> allWindows() { return {mainWindowLayout()}; }
+std::vector<Window> allWindows() { return {mainWindowLayout(), settingsWindowLayout()}; }
 
 } // namespace ui

@@ -37,6 +37,18 @@ inline constexpr runtime::ControlRef 节分{id, 0x16010002};
 namespace settingsWindow {
 inline constexpr std::uint32_t id = 0x5201da13;
 inline constexpr runtime::WindowRef self{id, 0x0601da12};
+
+inline constexpr runtime::ControlRef 调节器5{id, 0x1601da21};
+inline constexpr runtime::ControlRef 调节器4{id, 0x1601da20};
+inline constexpr runtime::ControlRef 调节器3{id, 0x1601da1f};
+inline constexpr runtime::ControlRef 调节器2{id, 0x1601da1e};
+inline constexpr runtime::ControlRef 调节器1{id, 0x1601da1d};
+inline constexpr runtime::ControlRef 按钮1{id, 0x1601da19};
+inline constexpr runtime::ControlRef 编辑框5{id, 0x1601da18};
+inline constexpr runtime::ControlRef 编辑框4{id, 0x1601da17};
+inline constexpr runtime::ControlRef 编辑框3{id, 0x1601da16};
+inline constexpr runtime::ControlRef 编辑框2{id, 0x1601da15};
+inline constexpr runtime::ControlRef 编辑框1{id, 0x1601da14};
 } // namespace settingsWindow
 
 } // namespace ui

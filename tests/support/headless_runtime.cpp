@@ -29,8 +29,15 @@ struct Services {
     [[noreturn]] static void reportRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
         throw RuntimeErrorReported{code, routine, position};
     }
-    static std::uint32_t callDllCommand(std::uint32_t index, std::uint32_t, const std::uintptr_t*) {
-        throw BadRuntimeCall("DLL command " + std::to_string(index) + " called in the headless runtime");
+    static std::uint32_t callDllCommand(std::uint32_t index, std::uint32_t argCount, const std::uintptr_t* args,
+                                        std::int32_t* stackChange) {
+        std::uint32_t result = 0;
+        std::int32_t change = 0;
+        if (!rt().dll_.call(index, argCount, args, change, result))
+            throw BadRuntimeCall("DLL command " + std::to_string(index) + " is not declared");
+        ++rt().dllCalls_[index];
+        *stackChange = change;
+        return result;
     }
     static std::uint64_t callLibraryCommand(std::uint32_t command, std::uint32_t count, const runtime::ArgRecord* args) {
         return corelib::runLibraryCommand(command, {args, count}, rt());
@@ -102,8 +109,12 @@ struct Services {
     };
 };
 
-HeadlessRuntime::HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code)
+HeadlessRuntime::HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code,
+                                 std::span<const runtime::DllCommand> dllCommands)
     : forms_(std::move(forms)), code_(code) {
+    auto dll = corelib::DllCommandTable::resolve(dllCommands);
+    if (!dll) throw BadRuntimeCall(dll.error());
+    dll_ = std::move(*dll);
     if (current_) throw BadRuntimeCall("one headless runtime at a time");
     current_ = this;
     previous_ = std::exchange(runtime::serviceTableSlot(), &Services::table);
@@ -157,6 +168,11 @@ std::string HeadlessRuntime::text(runtime::ControlRef c) const { return cell(c).
 std::int32_t HeadlessRuntime::interval(runtime::ControlRef c) const { return cell(c).interval; }
 void HeadlessRuntime::setText(runtime::ControlRef c, std::string gbk) { cell(c).text = std::move(gbk); }
 void HeadlessRuntime::setInterval(runtime::ControlRef c, std::int32_t v) { cell(c).interval = v; }
+int HeadlessRuntime::dllCalls(std::uint32_t index) const {
+    auto it = dllCalls_.find(index);
+    return it == dllCalls_.end() ? 0 : it->second;
+}
+
 int HeadlessRuntime::writeCount(runtime::ControlRef c) const { return cell(c).writes; }
 
 void HeadlessRuntime::raise(const Cell& c, const std::int32_t* step) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "corelib/dll_command_table.h"
 #include "corelib/library_commands.h"
 #include "image/window_layout.h"
 #include "runtime/program.h"
@@ -29,7 +30,9 @@ struct BadRuntimeCall : std::runtime_error {
 
 class HeadlessRuntime final : public corelib::CommandHost {
 public:
-    HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code);
+    // DLL commands reach the real platform functions, as in the console.
+    HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code,
+                    std::span<const runtime::DllCommand> dllCommands = {});
     ~HeadlessRuntime() override;
     HeadlessRuntime(const HeadlessRuntime&) = delete;
     HeadlessRuntime& operator=(const HeadlessRuntime&) = delete;
@@ -56,6 +59,9 @@ public:
     long liveBlocks() const { return liveBlocks_; }
     runtime::Routine exitRoutine() const { return exitRoutine_; }
     bool messageLoopRan() const { return messageLoopRan_; }
+    corelib::DllCommandTable& dllCommands() { return dll_; }
+    // Number of DLL-command calls so far, by command index.
+    int dllCalls(std::uint32_t index) const;
 
     // CommandHost
     void* allocate(std::uint32_t size) override;
@@ -88,6 +94,8 @@ private:
     long liveBlocks_ = 0;
     bool messageLoopRan_ = false;
     const runtime::ServiceTable* previous_ = nullptr;
+    corelib::DllCommandTable dll_;
+    std::map<std::uint32_t, int> dllCalls_;
 };
 
 } // namespace testing_support

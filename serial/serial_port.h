@@ -1,0 +1,49 @@
+// The serial port object: one COM port opened by name, written and read as byte sets, purged and
+// closed, all through the program's DLL commands. The program keeps one instance, `portObject`.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/values.h"
+
+namespace serial {
+
+struct SerialPort;
+
+// The class's method table, in slot order. Every method takes the variable that holds the object.
+struct SerialPortMethods {
+    void (*destroy)(SerialPort** self);
+    SerialPort* (*copy)(SerialPort** self);
+    bool (*open)(SerialPort** self, const char* const* portName, std::int32_t rate, std::int32_t dataBits,
+                 std::int32_t stopBits, std::int32_t parity);
+    std::int32_t (*configure)(SerialPort** self, std::int32_t rate, std::int32_t dataBits, std::int32_t stopBits,
+                              std::int32_t parity);
+    std::int32_t (*write)(SerialPort** self, runtime::ByteSetRef const* bytes);
+    std::int32_t (*read)(SerialPort** self, runtime::ByteSetRef* buffer);
+    std::int32_t (*readAtLeast)(SerialPort** self, runtime::ByteSetRef* collected, std::int32_t bufferSize,
+                                std::int32_t wanted);
+    std::int32_t (*close)(SerialPort** self);
+    bool (*isOpen)(SerialPort** self);
+};
+
+struct SerialPort {
+    const SerialPortMethods* methods;
+    std::int32_t portHandle; // open exactly when > 0; -1 after a failed open
+};
+
+extern const SerialPortMethods serialPortMethods;
+
+// A new closed port object (handle 0) in a block from the runtime.
+SerialPort* createSerialPort();
+
+// Line settings the platform takes as codes.
+namespace stopBits {
+inline constexpr std::int32_t one = 0;
+inline constexpr std::int32_t oneAndAHalf = 1;
+inline constexpr std::int32_t two = 2;
+} // namespace stopBits
+
+// How long readAtLeast waits for the bytes it wants before it gives up with what it has.
+inline constexpr std::int32_t readAtLeastPatienceMs = 2000;
+
+} // namespace serial
