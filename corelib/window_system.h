@@ -13,6 +13,8 @@
 
 #include "image/window_layout.h"
 
+class QWidget;
+
 namespace corelib {
 
 // A text property is GBK bytes; an integer property (a timer's interval) a signed 32-bit value.
@@ -54,7 +56,7 @@ public:
     static void showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
 
     // For tests: the Qt widget that stands for a window or a control, or null.
-    class QWidget* widgetFor(std::uint32_t windowId, std::uint32_t unitId) const;
+    QWidget* widgetFor(std::uint32_t windowId, std::uint32_t unitId) const;
 
 private:
     struct State;

@@ -70,6 +70,9 @@ struct IntervalChange {
     TimePoint nextDeadline; // meaningful when running
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const IntervalChange& c, std::ostream* os) { *os << c.name; }
+
 class DeadlineScheduleRewrite : public ::testing::TestWithParam<IntervalChange> {};
 
 TEST_P(DeadlineScheduleRewrite, appliesTheIntervalRule) {
@@ -80,8 +83,11 @@ TEST_P(DeadlineScheduleRewrite, appliesTheIntervalRule) {
     deliverAll(s, now);
     s.setInterval(now, c.written);
     EXPECT_EQ(s.running(), c.running);
-    if (c.running) EXPECT_EQ(s.nextDeadline(), c.nextDeadline);
-    else EXPECT_EQ(s.dueTicks(now + 1h), 0);
+    if (c.running) {
+        EXPECT_EQ(s.nextDeadline(), c.nextDeadline);
+    } else {
+        EXPECT_EQ(s.dueTicks(now + 1h), 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

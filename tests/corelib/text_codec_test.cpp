@@ -18,6 +18,9 @@ struct BrokenGbk {
     QString shown;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BrokenGbk& c, std::ostream* os) { *os << c.name; }
+
 class TextCodecBroken : public ::testing::TestWithParam<BrokenGbk> {};
 
 TEST_P(TextCodecBroken, keepsTheValidPartsAndMarksTheRest) {

@@ -1,0 +1,279 @@
+#include "window_system.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "control_widgets.h"
+#include "deadline_timer.h"
+#include "form_widget.h"
+#include "text_codec.h"
+
+namespace corelib {
+namespace {
+
+constexpr std::uint32_t textProperty = 8; // a timer's interval shares this number
+constexpr std::uint32_t captionProperty = 10;
+
+// Raises events and counts how deep inside event handlers we are, so that windows closed from a
+// handler are deleted only after the handler's caller has unwound.
+struct Dispatcher {
+    EventSink events;
+    int depth = 0;
+
+    void raise(std::uint32_t handlerOffset) {
+        if (!events.plain) return;
+        ++depth;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth};
+        events.plain(handlerOffset);
+    }
+};
+
+void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings) {
+    // A binding counts even when its handler sits at offset 0.
+    for (const auto& binding : bindings)
+        if (binding.event == 0) dispatcher.raise(binding.handler);
+}
+
+using ControlKey = std::pair<std::uint32_t, std::uint32_t>; // window id, unit id
+
+struct Control {
+    std::uint32_t typeId = 0;
+    QPointer<QWidget> widget;
+    DeadlineTimer* timer = nullptr; // owned by the window widget
+    // The bytes last written and the text they were shown as: reading back an unchanged text
+    // returns the written bytes exactly, even where they had no clean Unicode form.
+    std::string writtenBytes;
+    QString shownText;
+};
+
+struct OpenWindow {
+    std::uint32_t selfUnitId = 0;
+    FormWidget* widget = nullptr;
+    std::vector<DeadlineTimer*> timers;
+};
+
+PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property) {
+    switch (typeId) {
+    case image::typeId::label:
+    case image::typeId::transparentLabel:
+    case image::typeId::editBox: return property == textProperty ? PropertyType::text : PropertyType::none;
+    case image::typeId::button: return property == captionProperty ? PropertyType::text : PropertyType::none;
+    case image::typeId::timer: return property == textProperty ? PropertyType::integer : PropertyType::none;
+    default: return PropertyType::none;
+    }
+}
+
+bool guiIsUsable() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+} // namespace
+
+struct WindowSystem::State {
+    std::span<const image::Window> forms;
+    std::shared_ptr<Dispatcher> dispatcher = std::make_shared<Dispatcher>();
+    std::map<std::uint32_t, OpenWindow> windows;
+    std::map<ControlKey, Control> controls;
+    std::optional<std::uint32_t> startWindow;
+    bool startWindowOpen = false;
+    QEventLoop* loop = nullptr;
+
+    const image::Window* findForm(std::uint32_t windowId) const {
+        const auto it = std::ranges::find(forms, windowId, &image::Window::windowId);
+        return it == forms.end() || it->units.empty() ? nullptr : &*it;
+    }
+
+    Control* findControl(std::uint32_t windowId, std::uint32_t unitId) {
+        const auto it = controls.find({windowId, unitId});
+        return it == controls.end() ? nullptr : &it->second;
+    }
+
+    void build(const image::Window& form);
+    void closeWindow(std::uint32_t windowId, bool deleteNow);
+};
+
+void WindowSystem::State::build(const image::Window& form) {
+    const std::uint32_t windowId = form.windowId;
+    auto* window = new FormWidget(form.self());
+    OpenWindow open{form.self().unitId, window, {}};
+    std::vector<QWidget*> focusChain;
+    std::vector<std::uint32_t> focusIndex;
+
+    // Stored order is creation order, and Qt stacks later siblings above earlier ones: the first
+    // record lies lowest, and a control overlapping an earlier one is drawn over it.
+    for (std::size_t i = 1; i < form.units.size(); ++i) {
+        const image::UnitRecord& record = form.units[i];
+        Control control;
+        control.typeId = record.typeId;
+        if (isVisualKind(record.typeId)) {
+            std::function<void()> onClick;
+            if (record.typeId == image::typeId::button)
+                onClick = [dispatcher = dispatcher, bindings = record.bindings] { raiseBound(*dispatcher, bindings); };
+            control.widget = createControlWidget(record, window, std::move(onClick));
+            if (control.widget->focusPolicy() & Qt::TabFocus) {
+                focusChain.push_back(control.widget);
+                focusIndex.push_back(record.tabIndex);
+            }
+        } else if (record.typeId == image::typeId::timer) {
+            control.timer = new DeadlineTimer(
+                [dispatcher = dispatcher, bindings = record.bindings] { raiseBound(*dispatcher, bindings); }, window);
+            const auto* p = std::get_if<image::TimerProperties>(&record.properties);
+            control.timer->setInterval(p ? static_cast<std::int32_t>(p->interval) : 0);
+            open.timers.push_back(control.timer);
+        } else {
+            continue; // a kind this window system does not build
+        }
+        controls.insert_or_assign({windowId, record.unitId}, std::move(control));
+    }
+
+    // Tab order by stored tab index; ties keep stored order.
+    std::vector<std::size_t> order(focusChain.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::ranges::stable_sort(order, {}, [&](std::size_t i) { return focusIndex[i]; });
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(focusChain[order[i - 1]], focusChain[order[i]]);
+
+    window->setOnClosed([this, windowId] { closeWindow(windowId, false); });
+    windows.insert_or_assign(windowId, std::move(open));
+    window->show();
+}
+
+void WindowSystem::State::closeWindow(std::uint32_t windowId, bool deleteNow) {
+    const auto it = windows.find(windowId);
+    if (it == windows.end()) return;
+    OpenWindow open = std::move(it->second);
+    windows.erase(it);
+    std::erase_if(controls, [&](const auto& entry) { return entry.first.first == windowId; });
+    for (DeadlineTimer* timer : open.timers) timer->setInterval(0);
+    open.widget->setOnClosed(nullptr);
+    open.widget->hide();
+    if (deleteNow)
+        delete open.widget;
+    else
+        open.widget->deleteLater();
+    if (startWindow == windowId) {
+        startWindowOpen = false;
+        if (loop) loop->quit();
+    }
+}
+
+WindowSystem::WindowSystem(std::span<const image::Window> forms, EventSink events) : state_(std::make_unique<State>()) {
+    state_->forms = forms;
+    state_->dispatcher->events = std::move(events);
+    // Only the start window ends the program; a dialog closing last must not.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+WindowSystem::~WindowSystem() {
+    while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, true);
+}
+
+bool WindowSystem::loadStartWindow(std::uint32_t windowId) {
+    const image::Window* form = state_->findForm(windowId);
+    if (!form) return false;
+    if (const auto it = state_->windows.find(windowId); it != state_->windows.end()) {
+        it->second.widget->raise();
+        it->second.widget->activateWindow();
+        return true;
+    }
+    state_->build(*form);
+    if (!state_->startWindow) {
+        state_->startWindow = windowId;
+        state_->startWindowOpen = true;
+    }
+    return true;
+}
+
+void WindowSystem::runMessageLoop() {
+    if (!state_->startWindowOpen) return;
+    QEventLoop loop;
+    state_->loop = &loop;
+    loop.exec();
+    state_->loop = nullptr;
+}
+
+void WindowSystem::closeAll() {
+    // From inside an event handler the widget that raised the event may still be on the stack.
+    const bool deleteNow = state_->dispatcher->depth == 0;
+    while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, deleteNow);
+}
+
+PropertyType WindowSystem::typeOf(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const {
+    const Control* control = state_->findControl(windowId, unitId);
+    return control ? propertyTypeOf(control->typeId, property) : PropertyType::none;
+}
+
+std::optional<PropertyValue> WindowSystem::read(std::uint32_t windowId, std::uint32_t unitId,
+                                                std::uint32_t property) const {
+    const Control* control = state_->findControl(windowId, unitId);
+    if (!control) return std::nullopt;
+    switch (propertyTypeOf(control->typeId, property)) {
+    case PropertyType::integer: return PropertyValue{control->timer->interval()};
+    case PropertyType::text: {
+        if (!control->widget) return std::nullopt;
+        const QString shown = controlText(control->widget);
+        if (shown == control->shownText && !control->writtenBytes.empty()) return PropertyValue{control->writtenBytes};
+        return PropertyValue{gbkFromText(shown)};
+    }
+    case PropertyType::none: break;
+    }
+    return std::nullopt;
+}
+
+bool WindowSystem::write(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
+                         const PropertyValue& value) {
+    Control* control = state_->findControl(windowId, unitId);
+    if (!control) return false;
+    switch (propertyTypeOf(control->typeId, property)) {
+    case PropertyType::integer: {
+        const auto* interval = std::get_if<std::int32_t>(&value);
+        if (!interval) return false;
+        control->timer->setInterval(*interval);
+        return true;
+    }
+    case PropertyType::text: {
+        const auto* bytes = std::get_if<std::string>(&value);
+        if (!bytes || !control->widget) return false;
+        // Bytes that are not GBK are shown as replacement marks rather than refused: the
+        // program's write always lands, as it would on a native control.
+        control->shownText = textFromGbk(*bytes);
+        control->writtenBytes = *bytes;
+        setControlText(control->widget, control->shownText);
+        return true;
+    }
+    case PropertyType::none: break;
+    }
+    return false;
+}
+
+void WindowSystem::showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
+    const QString message = QStringLiteral("runtime error %1 in routine 0x%2 at position %3")
+                                .arg(code)
+                                .arg(routine, 0, 16)
+                                .arg(position);
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    std::fflush(stderr);
+    if (guiIsUsable()) QMessageBox::critical(nullptr, QStringLiteral("运行时错误"), message);
+}
+
+QWidget* WindowSystem::widgetFor(std::uint32_t windowId, std::uint32_t unitId) const {
+    if (const auto it = state_->windows.find(windowId); it != state_->windows.end() && it->second.selfUnitId == unitId)
+        return it->second.widget;
+    const Control* control = state_->findControl(windowId, unitId);
+    return control ? control->widget.data() : nullptr;
+}
+
+} // namespace corelib
