@@ -86,6 +86,8 @@ TEST_F(Transmission, APortHeldByAnotherProcessDoesNotOpen) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(ready[0]);
+        close(release[1]);
         const auto handle = platform::CreateFileA("//./COM3", 0xC0000000u, 0, nullptr, 3, 0, 0);
         const char status = handle > 0 ? 'y' : 'n';
         (void)!write(ready[1], &status, 1);
@@ -93,9 +95,21 @@ TEST_F(Transmission, APortHeldByAnotherProcessDoesNotOpen) {
         (void)!read(release[0], &ignored, 1);
         _exit(0);
     }
+    close(ready[1]);
+    close(release[0]);
     char status = 0;
-    ASSERT_EQ(read(ready[0], &status, 1), 1);
-    ASSERT_EQ(status, 'y') << "the other process could not take the port";
+    const auto got = read(ready[0], &status, 1);
+    close(ready[0]);
+    if (got != 1) {
+        close(release[1]);
+        waitpid(child, nullptr, 0);
+        FAIL() << "the other process ended without taking the port";
+    }
+    if (status != 'y') {
+        close(release[1]);
+        waitpid(child, nullptr, 0);
+        FAIL() << "the other process could not take the port";
+    }
 
     start("3");
     EXPECT_FALSE(port()->methods->isOpen(&port()));
@@ -104,9 +118,7 @@ TEST_F(Transmission, APortHeldByAnotherProcessDoesNotOpen) {
     EXPECT_TRUE(idle());
 
     close(release[1]);
-    int childStatus = 0;
-    waitpid(child, &childStatus, 0);
-    for (int fd : {ready[0], ready[1], release[0]}) close(fd);
+    waitpid(child, nullptr, 0);
 }
 
 TEST_F(Transmission, ShutDownClosesAnOpenPort) {

@@ -1,0 +1,247 @@
+#include "serial_functions.h"
+
+#include "serial_devices.h"
+#include "serial_handles.h"
+#include "serial_line.h"
+#include "serial_timeouts.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <optional>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int32_t fail(std::uint32_t code) {
+    setLastError(code);
+    return 0;
+}
+
+std::int32_t failOpen(std::uint32_t code) {
+    setLastError(code);
+    return INVALID_HANDLE_VALUE;
+}
+
+std::uint32_t openErrorFor(int error) {
+    switch (error) {
+    case EBUSY:
+    case EACCES:
+    case EPERM: return ERROR_ACCESS_DENIED;
+    case EIO: return ERROR_GEN_FAILURE;
+    default: return ERROR_FILE_NOT_FOUND;
+    }
+}
+
+// The device opened, claimed and raw, or the error code.
+std::optional<int> openDevice(const std::string& device, std::uint32_t& error) {
+    // O_NONBLOCK stays on: every wait goes through poll with its own deadline.
+    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        error = openErrorFor(errno);
+        return std::nullopt;
+    }
+    auto giveUp = [&](std::uint32_t code) {
+        ::close(fd);
+        error = code;
+        return std::nullopt;
+    };
+    if (!::isatty(fd)) return giveUp(ERROR_FILE_NOT_FOUND);
+    // flock holds across processes and for root, whom TIOCEXCL does not stop.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return giveUp(errno == EWOULDBLOCK ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
+    ::ioctl(fd, TIOCEXCL);
+    termios line{};
+    if (::tcgetattr(fd, &line) != 0) return giveUp(ERROR_GEN_FAILURE);
+    ::cfmakeraw(&line);
+    line.c_cflag |= CLOCAL | CREAD;
+    // VMIN 0 would make an empty read return 0, which must keep meaning "hung up".
+    line.c_cc[VMIN] = 1;
+    line.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &line) != 0) return giveUp(ERROR_GEN_FAILURE);
+    return fd;
+}
+
+enum class Wait { ready, timedOut, hungUp, closed };
+
+// Waits for `events` on the port until `deadline` (none: for ever).
+Wait waitFor(const SerialPort& port, short events, std::optional<Clock::time_point> deadline) {
+    for (;;) {
+        int timeoutMs = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+            timeoutMs = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
+        }
+        pollfd fds[2] = {{port.fd(), events, 0}, {port.wakeFd(), POLLIN, 0}};
+        const int n = ::poll(fds, 2, timeoutMs);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return Wait::hungUp;
+        }
+        if (fds[1].revents) return Wait::closed;
+        // Data that came before a hang-up is still read; the read then reports the hang-up.
+        if (fds[0].revents & events) return Wait::ready;
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::hungUp;
+        if (n == 0 && timeoutMs == 0) return Wait::timedOut;
+    }
+}
+
+std::uint32_t waitError(Wait w) { return w == Wait::closed ? ERROR_OPERATION_ABORTED : ERROR_GEN_FAILURE; }
+
+std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
+} // namespace
+
+std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const void*, std::uint32_t, std::uint32_t,
+                         std::int32_t) {
+    // Only a port name reaches the file system, and only as the device it is mapped to.
+    const auto device = path ? serialDeviceForPath(path) : std::nullopt;
+    if (!device) return failOpen(ERROR_FILE_NOT_FOUND);
+    std::uint32_t error = 0;
+    const auto fd = openDevice(*device, error);
+    if (!fd) return failOpen(error);
+    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd < 0) {
+        ::close(*fd);
+        return failOpen(ERROR_GEN_FAILURE);
+    }
+    termios line{};
+    ::tcgetattr(*fd, &line);
+    return addSerialPort(std::make_shared<SerialPort>(*fd, wakeFd, dcbFromTermios(line)));
+}
+
+std::int32_t GetCommState(std::int32_t handle, Dcb* dcb) {
+    const auto port = findSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    if (!dcb) return fail(ERROR_INVALID_PARAMETER);
+    *dcb = port->lineState();
+    return 1;
+}
+
+std::int32_t SetCommState(std::int32_t handle, const Dcb* dcb) {
+    const auto port = findSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    if (!dcb) return fail(ERROR_INVALID_PARAMETER);
+    termios before{};
+    if (::tcgetattr(port->fd(), &before) != 0) return fail(ERROR_GEN_FAILURE);
+    const auto wanted = termiosWithDcb(before, *dcb);
+    if (!wanted) return fail(ERROR_INVALID_PARAMETER);
+    if (::tcsetattr(port->fd(), TCSANOW, &*wanted) != 0)
+        return fail(errno == EINVAL ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE);
+    // A driver that cannot run a rate keeps or rounds it and still reports success; give such a
+    // line its old settings back. Data bits and parity are not compared: a pty forces them to 8N
+    // though the bytes pass just the same, which is also why the settings are kept per handle.
+    termios after{};
+    if (::tcgetattr(port->fd(), &after) != 0) return fail(ERROR_GEN_FAILURE);
+    if (cfgetospeed(&after) != cfgetospeed(&*wanted) || cfgetispeed(&after) != cfgetispeed(&*wanted)) {
+        ::tcsetattr(port->fd(), TCSANOW, &before);
+        return fail(ERROR_INVALID_PARAMETER);
+    }
+    Dcb kept = *dcb;
+    kept.DCBlength = sizeof(Dcb);
+    kept.flags |= dcbFlag::binary; // the only mode there is
+    port->setLineState(kept);
+    return 1;
+}
+
+std::int32_t SetCommTimeouts(std::int32_t handle, const CommTimeouts* timeouts) {
+    const auto port = findSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    if (!timeouts) return fail(ERROR_INVALID_PARAMETER);
+    port->setTimeouts(*timeouts);
+    return 1;
+}
+
+std::int32_t ReadFile(std::int32_t handle, void* buffer, std::uint32_t toRead, std::uint32_t* read, void*) {
+    const auto port = findSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    if (!read || (!buffer && toRead > 0)) return fail(ERROR_INVALID_PARAMETER);
+    *read = 0;
+    if (toRead == 0) return 1;
+
+    const auto wait = readWaitFor(port->timeouts(), toRead);
+    const auto start = Clock::now();
+    std::optional<Clock::time_point> totalDeadline;
+    if (wait.total) totalDeadline = start + *wait.total;
+    std::optional<Clock::time_point> intervalDeadline; // runs only once the first byte is in
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::uint32_t got = 0;
+    for (;;) {
+        const auto w = waitFor(*port, POLLIN, earliest(totalDeadline, intervalDeadline));
+        if (w == Wait::timedOut) return 1;
+        if (w != Wait::ready) return fail(waitError(w));
+        const auto n = ::read(port->fd(), out + got, toRead - got);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) return fail(ERROR_GEN_FAILURE); // EIO, or end of file on a hung-up tty
+        got += static_cast<std::uint32_t>(n);
+        *read = got;
+        if (got == toRead) return 1;
+        const auto now = Clock::now();
+        if (wait.returnOnFirstBytes) totalDeadline = now; // take what else is buffered, then return
+        if (wait.interval) intervalDeadline = now + *wait.interval;
+    }
+}
+
+std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t toWrite, std::uint32_t* written, void*) {
+    const auto port = findSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    if (!written || (!buffer && toWrite > 0)) return fail(ERROR_INVALID_PARAMETER);
+    *written = 0;
+    if (toWrite == 0) return 1;
+
+    std::optional<Clock::time_point> deadline;
+    if (const auto limit = writeWaitFor(port->timeouts(), toWrite)) deadline = Clock::now() + *limit;
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::uint32_t done = 0;
+    for (;;) {
+        const auto n = ::write(port->fd(), in + done, toWrite - done);
+        if (n > 0) {
+            done += static_cast<std::uint32_t>(n);
+            *written = done;
+            if (done == toWrite) return 1;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return fail(ERROR_GEN_FAILURE);
+        const auto w = waitFor(*port, POLLOUT, deadline);
+        if (w == Wait::timedOut) return 1;
+        if (w != Wait::ready) return fail(waitError(w));
+    }
+}
+
+std::int32_t PurgeComm(std::int32_t handle, std::uint32_t flags) {
+    const auto port = findSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    constexpr std::uint32_t known = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
+    if (flags & ~known) return fail(ERROR_INVALID_PARAMETER);
+    const bool rx = flags & PURGE_RXCLEAR;
+    const bool tx = flags & PURGE_TXCLEAR;
+    if (!rx && !tx) return 1;
+    const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
+    if (::tcflush(port->fd(), queue) != 0) return fail(ERROR_GEN_FAILURE);
+    return 1;
+}
+
+std::int32_t CloseHandle(std::int32_t handle) {
+    const auto port = removeSerialPort(handle);
+    if (!port) return fail(ERROR_INVALID_HANDLE);
+    port->release();
+    return 1;
+}
+
+} // namespace platform

@@ -1,0 +1,112 @@
+// Test fixtures: a private settings store, and a pseudo-terminal whose slave is mapped as COM3.
+#pragma once
+
+#include "platform/serial_functions.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace testing_platform {
+
+// Points XDG_CONFIG_HOME at a fresh directory; `writeSettings` fills its settings file.
+class SettingsDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-serial-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    void writeSettings(const std::string& text) {
+        std::filesystem::create_directories(dir / "Brevon");
+        std::ofstream(dir / "Brevon" / "Qel.conf") << text;
+    }
+    std::filesystem::path dir;
+};
+
+// A pty whose slave stands for COM3. Handles opened through openPort are closed afterwards.
+class PtyPort : public SettingsDir {
+protected:
+    void SetUp() override {
+        SettingsDir::SetUp();
+        char name[256] = {};
+        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+        slavePath = name;
+        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        writeSettings("[Ports]\nCOM3=" + slavePath + "\n");
+    }
+    void TearDown() override {
+        for (const auto h : opened) platform::CloseHandle(h);
+        closeMaster();
+        if (slave >= 0) ::close(slave);
+        SettingsDir::TearDown();
+    }
+
+    std::int32_t openPort(const char* path = "//./COM3") {
+        const auto h = platform::CreateFileA(path, 0xC0000000u, 0, nullptr, 3, 0, 0);
+        if (h > 0) opened.push_back(h);
+        return h;
+    }
+    void closeMaster() {
+        if (master >= 0) ::close(master);
+        master = -1;
+    }
+    void writeMaster(const std::vector<unsigned char>& bytes) {
+        ASSERT_EQ(::write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    // Reads from the master until `count` bytes came or two seconds passed.
+    std::vector<unsigned char> readMaster(std::size_t count) {
+        std::vector<unsigned char> got;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            unsigned char buf[4096];
+            const auto n = ::read(master, buf, std::min(sizeof buf, count - got.size()));
+            if (n > 0) got.insert(got.end(), buf, buf + n);
+        }
+        return got;
+    }
+    // Waits until the slave's input queue holds `count` bytes; false after two seconds.
+    bool waitForInput(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        int queued = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::ioctl(slave, FIONREAD, &queued) == 0 && queued >= count) return true;
+            ::usleep(1000);
+        }
+        return false;
+    }
+
+    int master = -1;
+    int slave = -1;
+    std::string slavePath;
+    std::vector<std::int32_t> opened;
+};
+
+inline std::vector<unsigned char> allByteValues() {
+    std::vector<unsigned char> v(256);
+    for (int i = 0; i < 256; ++i) v[i] = static_cast<unsigned char>(i);
+    return v;
+}
+
+using Millis = std::chrono::duration<double, std::milli>;
+
+} // namespace testing_platform
