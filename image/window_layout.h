@@ -125,6 +125,17 @@ struct Binding {
     friend bool operator==(const Binding&, const Binding&) = default;
 };
 
+// The reserved runs of a unit record, in record order. They are zero in every layout this program
+// writes; whatever else a layout holds there is kept so that it is written back unchanged.
+struct UnitReserved {
+    std::array<std::uint8_t, 20> afterTypeId{};
+    std::uint32_t afterRemark = 0;
+    std::array<std::uint32_t, 2> afterGeometry{};
+    std::uint32_t afterTag = 0;
+    std::array<std::uint8_t, 20> afterBindings{};
+    friend bool operator==(const UnitReserved&, const UnitReserved&) = default;
+};
+
 struct UnitRecord {
     std::uint32_t unitId = 0;
     std::uint32_t typeId = 0;
@@ -138,6 +149,7 @@ struct UnitRecord {
     std::uint32_t tabIndex = 0;
     std::vector<Binding> bindings;
     PropertyBlock properties;
+    UnitReserved reserved;
     friend bool operator==(const UnitRecord&, const UnitRecord&) = default;
 };
 
