@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "spinner_widget.h"
 #include "text_codec.h"
 
 namespace corelib {
@@ -38,6 +39,7 @@ Properties propertiesOf(const image::UnitRecord& record) {
     return Properties{};
 }
 
+// In every colour group, the disabled one included: a disabled value box keeps its colours.
 void setColour(QWidget* widget, QPalette::ColorRole role, std::uint32_t colourRef) {
     if (colourRef == image::defaultColour) return;
     QPalette palette = widget->palette();
@@ -142,16 +144,17 @@ QFont fontFrom(const std::optional<image::FontBlock>& block) {
 
 bool isVisualKind(std::uint32_t typeId) {
     return typeId == image::typeId::label || typeId == image::typeId::transparentLabel ||
-           typeId == image::typeId::editBox || typeId == image::typeId::button;
+           typeId == image::typeId::editBox || typeId == image::typeId::button || typeId == image::typeId::spinner;
 }
 
-QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, std::function<void()> onClick) {
+QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, ControlCallbacks callbacks) {
     QWidget* widget = nullptr;
     switch (record.typeId) {
     case image::typeId::label: widget = createLabel(record, parent); break;
     case image::typeId::transparentLabel: widget = createTransparentLabel(record, parent); break;
     case image::typeId::editBox: widget = createEditBox(record, parent); break;
-    case image::typeId::button: widget = createButton(record, parent, std::move(onClick)); break;
+    case image::typeId::button: widget = createButton(record, parent, std::move(callbacks.clicked)); break;
+    case image::typeId::spinner: widget = new SpinnerWidget(std::move(callbacks.stepped), parent); break;
     default: return nullptr;
     }
     applyPlacementAndFlags(widget, record);

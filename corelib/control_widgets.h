@@ -1,5 +1,5 @@
-// Qt widgets for the layout's visual control kinds: labels, transparent labels, edit boxes and
-// buttons, with their fonts, colours, placement and flags.
+// Qt widgets for the layout's visual control kinds: labels, transparent labels, edit boxes,
+// buttons and spinners, with their fonts, colours, placement and flags.
 #pragma once
 
 #include <QColor>
@@ -25,9 +25,14 @@ QFont fontFrom(const std::optional<image::FontBlock>& block);
 // Whether `typeId` is a kind that has a widget.
 bool isVisualKind(std::uint32_t typeId);
 
+// What a control raises: a button's click, a spinner's step (+1 up, -1 down).
+struct ControlCallbacks {
+    std::function<void()> clicked;
+    std::function<void(std::int32_t step)> stepped;
+};
+
 // The widget for a visual control, placed and flagged as stored; null for any other kind.
-// `onClick` is called when a button is clicked.
-QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, std::function<void()> onClick);
+QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, ControlCallbacks callbacks);
 
 // The text a control shows: a label's or edit box's text, a button's caption.
 QString controlText(const QWidget* widget);

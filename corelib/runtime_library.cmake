@@ -1,11 +1,11 @@
 # Library commands that need no window system: shared by the runtime library and the headless
 # runtime the tests use.
-add_library(korvane_commands STATIC library_commands.cpp dll_command_table.cpp)
+add_library(korvane_commands STATIC library_commands.cpp dll_command_table.cpp program_loader.cpp)
 target_include_directories(korvane_commands PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(korvane_commands PUBLIC korvane_platform)
+target_link_libraries(korvane_commands PUBLIC korvane_platform korvane_image korvane_runtime)
 
 # The runtime library itself, loaded by the launcher as corelib.rtn from beside the executable.
-add_library(corelib_rtn SHARED runtime_library.cpp)
+add_library(corelib_rtn SHARED runtime_library.cpp handler_times.cpp)
 set_target_properties(corelib_rtn PROPERTIES
   OUTPUT_NAME corelib PREFIX "" SUFFIX ".rtn"
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)

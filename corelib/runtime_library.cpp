@@ -2,6 +2,7 @@
 // through. Services run on the one thread that runs the program.
 #include <QApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,10 @@
 #include <string>
 
 #include "dll_command_table.h"
+#include "handler_times.h"
 #include "library_commands.h"
+#include "program_loader.h"
+#include "property_trace.h"
 #include "runtime/program.h"
 #include "runtime/service_table.h"
 #include "window_system.h"
@@ -23,7 +27,7 @@ constexpr int runtimeErrorExit = 1;
 
 class Runtime final : public CommandHost {
 public:
-    explicit Runtime(const runtime::Program& program) : program_(program) {}
+    explicit Runtime(const runtime::Program& program) : handed_(program) {}
 
     int run();
 
@@ -50,7 +54,11 @@ public:
         case PropertyType::text: {
             const auto bits = std::uint64_t{low} | (std::uint64_t{high} << 32);
             const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits));
-            windows_->write(windowId, unitId, property, std::string(text ? text : ""));
+            std::string bytes(text ? text : "");
+            if (windows_->write(windowId, unitId, property, bytes) && traceProperties_) {
+                std::fprintf(stderr, "%s\n", propertyTraceLine(windowId, unitId, property, bytes).c_str());
+                std::fflush(stderr);
+            }
             break;
         }
         case PropertyType::integer:
@@ -96,12 +104,19 @@ public:
     }
 
     // CommandHost
-    void loadWindow(runtime::WindowRef window, bool /*dialog*/) override {
-        std::fprintf(stderr, "korvane: loading window 0x%08X as a dialog is not available in this runtime\n",
-                     window.windowId);
+    // Loading a window that is open already only raises it; a dialog load returns once the
+    // dialog has closed.
+    void loadWindow(runtime::WindowRef window, bool dialog) override {
+        checkWindowRef(window);
+        if (dialog)
+            windows_->loadDialog(window.windowId);
+        else
+            windows_->loadWindow(window.windowId);
     }
+    // Destroying a window that is not open does nothing.
     void destroyWindow(runtime::WindowRef window) override {
-        std::fprintf(stderr, "korvane: destroying window 0x%08X is not available in this runtime\n", window.windowId);
+        checkWindowRef(window);
+        windows_->destroyWindow(window.windowId);
     }
     void badCall(const std::string& message) override {
         std::fprintf(stderr, "korvane: %s\n", message.c_str());
@@ -109,19 +124,49 @@ public:
     }
 
 private:
+    // A reference to no window of the program, or one naming another unit than the window's own
+    // record, is a defect of the program: it ends with a message.
+    void checkWindowRef(runtime::WindowRef window) {
+        const auto ownUnit = windows_->ownUnitId(window.windowId);
+        char message[96];
+        if (!ownUnit) {
+            std::snprintf(message, sizeof message, "the program has no window 0x%08X", window.windowId);
+            badCall(message);
+        } else if (*ownUnit != window.unitId) {
+            std::snprintf(message, sizeof message, "unit 0x%08X is not window 0x%08X itself (0x%08X)", window.unitId,
+                          window.windowId, *ownUnit);
+            badCall(message);
+        }
+    }
+
     void raise(std::uint32_t handler) {
-        const auto* routine = runtime::findRoutine(program_.code, handler);
-        if (routine && routine->kind == runtime::RoutineKind::plain && routine->plain) routine->plain();
+        if (const auto* routine = resolve(handler, runtime::RoutineKind::plain)) timed(handler, [&] { routine->plain(); });
     }
     void raiseStepped(std::uint32_t handler, std::int32_t step) {
-        const auto* routine = runtime::findRoutine(program_.code, handler);
-        if (routine && routine->kind == runtime::RoutineKind::stepped && routine->stepped) routine->stepped(step);
+        if (const auto* routine = resolve(handler, runtime::RoutineKind::stepped))
+            timed(handler, [&] { routine->stepped(step); });
     }
-    void reportUnresolvedBindings() const;
+    // The loader has checked every binding; a routine missing here would be a runtime defect.
+    const runtime::CodeEntry* resolve(std::uint32_t handler, runtime::RoutineKind kind) {
+        auto routine = program_.routineAt(handler);
+        if (!routine || (*routine)->kind != kind) {
+            std::fprintf(stderr, "korvane: no routine at code offset 0x%X for this event\n", handler);
+            return nullptr;
+        }
+        return *routine;
+    }
+    template <typename Call>
+    void timed(std::uint32_t handler, Call call) {
+        if (!handlerTimes_) return call();
+        const auto started = std::chrono::steady_clock::now();
+        call();
+        handlerTimes_->record(handler, std::chrono::steady_clock::now() - started);
+    }
 
     [[noreturn]] void end(int code) {
         // The shut-down routine runs once, however the program ends.
         if (auto routine = std::exchange(exitRoutine_, nullptr)) routine();
+        if (handlerTimes_) handlerTimes_->print(stderr);
         if (windows_) windows_->closeAll();
         windows_.reset();
         app_.reset();
@@ -129,25 +174,17 @@ private:
         std::exit(code);
     }
 
-    const runtime::Program& program_;
+    const runtime::Program& handed_;
+    LoadedProgram program_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<WindowSystem> windows_;
     runtime::Routine exitRoutine_ = nullptr;
     DllCommandTable dllCommands_;
+    bool traceProperties_ = propertyTraceWanted();
+    std::unique_ptr<HandlerTimes> handlerTimes_ = HandlerTimes::wanted() ? std::make_unique<HandlerTimes>() : nullptr;
 };
 
 Runtime* current = nullptr;
-
-void Runtime::reportUnresolvedBindings() const {
-    for (const auto& window : program_.forms)
-        for (const auto& unit : window.units)
-            for (const auto& binding : unit.bindings)
-                if (!runtime::findRoutine(program_.code, binding.handler))
-                    std::fprintf(stderr,
-                                 "korvane: control 0x%08X of window 0x%08X is bound to code offset 0x%X, where the "
-                                 "program has no routine; its event is ignored\n",
-                                 unit.unitId, window.windowId, binding.handler);
-}
 
 namespace service {
 [[noreturn]] void reportRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
@@ -192,26 +229,27 @@ const runtime::ServiceTable serviceTable{
 };
 
 int Runtime::run() {
-    const auto* entry = runtime::findRoutine(program_.code, program_.entryOffset);
-    if (!entry || entry->kind != runtime::RoutineKind::plain || !entry->plain) {
-        std::fprintf(stderr, "korvane: the program has no entry routine at code offset 0x%X\n", program_.entryOffset);
+    auto loaded = loadProgram(handed_.image, handed_.routines, &serviceTable);
+    if (!loaded) {
+        std::fprintf(stderr, "korvane: the program image is not valid: %s\n", loaded.error().c_str());
         return runtimeFailureExit;
     }
-    auto dll = DllCommandTable::resolve(program_.dllCommands);
+    program_ = std::move(*loaded);
+    auto dll = DllCommandTable::resolve(program_.dllCommands());
     if (!dll) {
         std::fprintf(stderr, "korvane: %s\n", dll.error().c_str());
         return runtimeFailureExit;
     }
     dllCommands_ = std::move(*dll);
+    const auto* entry = *program_.routineAt(program_.entryOffset); // checked by the loader
     static int argc = 1;
     static char name[] = "korvane-timer";
     static char* argv[] = {name, nullptr};
     app_ = std::make_unique<QApplication>(argc, argv);
     windows_ = std::make_unique<WindowSystem>(
-        program_.forms, EventSink{[this](std::uint32_t h) { raise(h); },
-                                  [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
-    reportUnresolvedBindings();
-    *program_.serviceTableSlot = &serviceTable;
+        program_.windows, EventSink{[this](std::uint32_t h) { raise(h); },
+                                    [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
+    *handed_.serviceTableSlot = &serviceTable;
     entry->plain();
     // The entry routine ends the program itself; falling out of it is a normal end as well.
     end(0);

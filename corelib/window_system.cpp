@@ -23,27 +23,54 @@ namespace {
 constexpr std::uint32_t textProperty = 8; // a timer's interval shares this number
 constexpr std::uint32_t captionProperty = 10;
 
-// Raises events and counts how deep inside event handlers we are, so that windows closed from a
-// handler are deleted only after the handler's caller has unwound.
+// Raises events and counts how deep inside event handlers we are. A window closed from a handler
+// is parked until the outermost handler has returned: with a dialog's nested loop on the stack,
+// a deferred deletion alone could still run under a widget that is busy raising an event.
 struct Dispatcher {
     EventSink events;
     int depth = 0;
+    std::vector<QPointer<QWidget>> parked;
 
     void raise(std::uint32_t handlerOffset) {
         if (!events.plain) return;
-        ++depth;
-        struct Leave {
-            int& depth;
-            ~Leave() { --depth; }
-        } leave{depth};
+        Enter enter{*this};
         events.plain(handlerOffset);
     }
+    void raise(std::uint32_t handlerOffset, std::int32_t step) {
+        if (!events.stepped) return;
+        Enter enter{*this};
+        events.stepped(handlerOffset, step);
+    }
+    void dispose(QWidget* window) {
+        if (depth > 0)
+            parked.emplace_back(window);
+        else
+            window->deleteLater();
+    }
+
+private:
+    struct Enter {
+        Dispatcher& dispatcher;
+        explicit Enter(Dispatcher& d) : dispatcher(d) { ++dispatcher.depth; }
+        ~Enter() {
+            if (--dispatcher.depth > 0) return;
+            for (auto& window : std::exchange(dispatcher.parked, {}))
+                if (window) window->deleteLater();
+        }
+        Enter(const Enter&) = delete;
+        Enter& operator=(const Enter&) = delete;
+    };
 };
 
+// A binding counts even when its handler sits at offset 0.
 void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings) {
-    // A binding counts even when its handler sits at offset 0.
     for (const auto& binding : bindings)
         if (binding.event == 0) dispatcher.raise(binding.handler);
+}
+
+void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings, std::int32_t step) {
+    for (const auto& binding : bindings)
+        if (binding.event == 0) dispatcher.raise(binding.handler, step);
 }
 
 using ControlKey = std::pair<std::uint32_t, std::uint32_t>; // window id, unit id
@@ -62,6 +89,7 @@ struct OpenWindow {
     std::uint32_t selfUnitId = 0;
     FormWidget* widget = nullptr;
     std::vector<DeadlineTimer*> timers;
+    QEventLoop* dialogLoop = nullptr; // set while a dialog's loadDialog waits for it
 };
 
 PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property) {
@@ -102,11 +130,12 @@ struct WindowSystem::State {
         return it == controls.end() ? nullptr : &it->second;
     }
 
-    void build(const image::Window& form);
+    void build(const image::Window& form, Qt::WindowModality modality);
     void closeWindow(std::uint32_t windowId, bool deleteNow);
+    bool raiseIfOpen(std::uint32_t windowId);
 };
 
-void WindowSystem::State::build(const image::Window& form) {
+void WindowSystem::State::build(const image::Window& form, Qt::WindowModality modality) {
     const std::uint32_t windowId = form.windowId;
     auto* window = new FormWidget(form.self());
     OpenWindow open{form.self().unitId, window, {}};
@@ -120,10 +149,16 @@ void WindowSystem::State::build(const image::Window& form) {
         Control control;
         control.typeId = record.typeId;
         if (isVisualKind(record.typeId)) {
-            std::function<void()> onClick;
+            ControlCallbacks callbacks;
             if (record.typeId == image::typeId::button)
-                onClick = [dispatcher = dispatcher, bindings = record.bindings] { raiseBound(*dispatcher, bindings); };
-            control.widget = createControlWidget(record, window, std::move(onClick));
+                callbacks.clicked = [dispatcher = dispatcher, bindings = record.bindings] {
+                    raiseBound(*dispatcher, bindings);
+                };
+            if (record.typeId == image::typeId::spinner)
+                callbacks.stepped = [dispatcher = dispatcher, bindings = record.bindings](std::int32_t step) {
+                    raiseBound(*dispatcher, bindings, step);
+                };
+            control.widget = createControlWidget(record, window, std::move(callbacks));
             if (control.widget->focusPolicy() & Qt::TabFocus) {
                 focusChain.push_back(control.widget);
                 focusIndex.push_back(record.tabIndex);
@@ -147,8 +182,17 @@ void WindowSystem::State::build(const image::Window& form) {
     for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(focusChain[order[i - 1]], focusChain[order[i]]);
 
     window->setOnClosed([this, windowId] { closeWindow(windowId, false); });
+    window->setWindowModality(modality);
     windows.insert_or_assign(windowId, std::move(open));
     window->show();
+}
+
+bool WindowSystem::State::raiseIfOpen(std::uint32_t windowId) {
+    const auto it = windows.find(windowId);
+    if (it == windows.end()) return false;
+    it->second.widget->raise();
+    it->second.widget->activateWindow();
+    return true;
 }
 
 void WindowSystem::State::closeWindow(std::uint32_t windowId, bool deleteNow) {
@@ -163,9 +207,15 @@ void WindowSystem::State::closeWindow(std::uint32_t windowId, bool deleteNow) {
     if (deleteNow)
         delete open.widget;
     else
-        open.widget->deleteLater();
+        dispatcher->dispose(open.widget);
+    if (open.dialogLoop) open.dialogLoop->quit();
     if (startWindow == windowId) {
         startWindowOpen = false;
+        // The program's loop can only return once every dialog's nested loop above it has.
+        std::vector<std::uint32_t> dialogs;
+        for (const auto& [id, other] : windows)
+            if (other.dialogLoop) dialogs.push_back(id);
+        for (const std::uint32_t id : dialogs) closeWindow(id, deleteNow);
         if (loop) loop->quit();
     }
 }
@@ -179,22 +229,44 @@ WindowSystem::WindowSystem(std::span<const image::Window> forms, EventSink event
 
 WindowSystem::~WindowSystem() {
     while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, true);
+    for (auto& window : state_->dispatcher->parked) delete window.data();
 }
 
 bool WindowSystem::loadStartWindow(std::uint32_t windowId) {
-    const image::Window* form = state_->findForm(windowId);
-    if (!form) return false;
-    if (const auto it = state_->windows.find(windowId); it != state_->windows.end()) {
-        it->second.widget->raise();
-        it->second.widget->activateWindow();
-        return true;
-    }
-    state_->build(*form);
+    if (!loadWindow(windowId)) return false;
     if (!state_->startWindow) {
         state_->startWindow = windowId;
         state_->startWindowOpen = true;
     }
     return true;
+}
+
+bool WindowSystem::loadWindow(std::uint32_t windowId) {
+    const image::Window* form = state_->findForm(windowId);
+    if (!form) return false;
+    if (!state_->raiseIfOpen(windowId)) state_->build(*form, Qt::NonModal);
+    return true;
+}
+
+bool WindowSystem::loadDialog(std::uint32_t windowId) {
+    const image::Window* form = state_->findForm(windowId);
+    if (!form || state_->raiseIfOpen(windowId)) return false;
+    state_->build(*form, Qt::ApplicationModal);
+    QEventLoop loop;
+    state_->windows.at(windowId).dialogLoop = &loop;
+    loop.exec();
+    // Only an application quitting every loop gets here with the dialog still open.
+    if (const auto it = state_->windows.find(windowId); it != state_->windows.end() && it->second.dialogLoop == &loop)
+        state_->closeWindow(windowId, false);
+    return true;
+}
+
+void WindowSystem::destroyWindow(std::uint32_t windowId) { state_->closeWindow(windowId, false); }
+
+std::optional<std::uint32_t> WindowSystem::ownUnitId(std::uint32_t windowId) const {
+    const image::Window* form = state_->findForm(windowId);
+    if (!form) return std::nullopt;
+    return form->self().unitId;
 }
 
 void WindowSystem::runMessageLoop() {

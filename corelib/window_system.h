@@ -40,7 +40,24 @@ public:
     // the start window: the message loop ends when it closes. False when no such window exists.
     bool loadStartWindow(std::uint32_t windowId);
 
-    // Runs until the start window has closed (at once if none is open).
+    // Builds the window and shows it beside the others; an open window is raised instead.
+    // False when no such window exists.
+    bool loadWindow(std::uint32_t windowId);
+
+    // Builds the window and shows it application-modal, then runs a nested loop and returns
+    // true once it has closed; the other windows' timers keep ticking meanwhile. False at once
+    // when no such window exists, or when it is open already (it is then raised, not rebuilt).
+    bool loadDialog(std::uint32_t windowId);
+
+    // Closes the window, modal or not; safe from its own event handlers, since deletion waits
+    // until they have returned. Nothing happens when it is not open.
+    void destroyWindow(std::uint32_t windowId);
+
+    // The unit id of the window's own record; empty when no such window exists.
+    std::optional<std::uint32_t> ownUnitId(std::uint32_t windowId) const;
+
+    // Runs until the start window has closed (at once if none is open). Closing the start window
+    // closes any dialog open with it.
     void runMessageLoop();
 
     // Closes and destroys every window still open.

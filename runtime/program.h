@@ -1,6 +1,7 @@
-// What the launcher hands the runtime library: the application's program. The runtime stores
-// its service table where the program asks before it calls anything, resolves every routine a
-// window binding or the header names by its code offset, and builds windows from the forms.
+// What the launcher hands the runtime library: the program image and the executable's routines.
+// The runtime stores its service table where the program asks before it calls anything, reads the
+// image, resolves every routine the image names by code offset through the code section's routine
+// records (image/native_code.h) to this table, and builds windows from the image's forms.
 #pragma once
 
 #include <cstdint>
@@ -8,18 +9,18 @@
 
 #include "service_table.h"
 
-namespace image { struct Window; }
-
 namespace runtime {
 
+// The numbers are those of the code section's routine records.
 enum class RoutineKind : std::uint32_t {
-    plain,   // no arguments: entry, shut-down, clicks and ticks
-    stepped, // one signed 32-bit argument: spinner steps
+    plain = 0,   // no arguments: entry, shut-down, clicks and ticks
+    stepped = 1, // one signed 32-bit argument: spinner steps
+    method = 2,  // a method of the port class, called by the program through its own table
 };
 
 using SteppedRoutine = void (*)(std::int32_t step);
 
-// One routine of the code section, named by its code offset.
+// One routine of the program, known by its code offset.
 struct CodeEntry {
     std::uint32_t offset;
     RoutineKind kind;
@@ -33,15 +34,13 @@ struct DllCommand {
     const char* function;
 };
 
-inline constexpr std::uint32_t programMagic = 0x4B4E5031; // "KNP1"
+inline constexpr std::uint32_t programMagic = 0x4B4E5032; // "KNP2"
 
 struct Program {
     std::uint32_t magic;
     const ServiceTable** serviceTableSlot;
-    std::uint32_t entryOffset;
-    std::span<const CodeEntry> code;
-    std::span<const image::Window> forms;
-    std::span<const DllCommand> dllCommands; // indexed by DLL-command number
+    std::span<const std::uint8_t> image;  // the program image the build wrote
+    std::span<const CodeEntry> routines;  // indexed by routine number
 };
 
 // Finds a routine by code offset; null when the code section has none there.

@@ -22,7 +22,20 @@ inline constexpr std::uint32_t tenthsSpin = 0x21d0;       // 调节器3 spin
 inline constexpr std::uint32_t shotSecondsSpin = 0x22b0;  // 调节器4 spin
 inline constexpr std::uint32_t shotTenthsSpin = 0x2390;   // 调节器5 spin
 inline constexpr std::uint32_t confirmSettings = 0x2470;  // settings 按钮1 click
+// The port class's methods, in method-table order.
+inline constexpr std::uint32_t portDestroy = 0x2600;
+inline constexpr std::uint32_t portCopy = 0x2680;
+inline constexpr std::uint32_t portOpen = 0x2700;
+inline constexpr std::uint32_t portConfigure = 0x2800;
+inline constexpr std::uint32_t portWrite = 0x2900;
+inline constexpr std::uint32_t portRead = 0x2980;
+inline constexpr std::uint32_t portReadAtLeast = 0x2a00;
+inline constexpr std::uint32_t portClose = 0x2b00;
+inline constexpr std::uint32_t portIsOpen = 0x2b80;
 inline constexpr std::uint32_t shutDown = 0x3700;
 inline constexpr std::uint32_t entry = 0x37aa;
+
+// The code section's size; the service stubs fill its last bytes.
+inline constexpr std::uint32_t codeSize = 0x3832;
 
 } // namespace ui::codeOffset

@@ -5,6 +5,7 @@
 #include "app/code_section.h"
 #include "app/globals.h"
 #include "app/start_up.h"
+#include "corelib/program_loader.h"
 #include "platform/os_version.h"
 #include "support/headless_runtime.h"
 #include "ui/code_offsets.h"
@@ -20,7 +21,7 @@ namespace m = ui::mainWindow;
 TEST(StartUp, ShowsTheMainWindowRunsTheLoopAndEndsWithZero) {
     HeadlessRuntime rt(ui::allWindows(), app::codeSection());
     std::fesetround(FE_UPWARD);
-    const auto* entry = runtime::findRoutine(app::codeSection(), app::program().entryOffset);
+    const auto* entry = runtime::findRoutine(app::codeSection(), ui::codeOffset::entry);
     ASSERT_NE(entry, nullptr);
     try {
         entry->plain();
@@ -46,7 +47,12 @@ TEST(StartUp, ShowsTheMainWindowRunsTheLoopAndEndsWithZero) {
 }
 
 TEST(StartUp, EntryAndShutDownAreNamedByTheirCodeOffsets) {
-    EXPECT_EQ(app::program().entryOffset, ui::codeOffset::entry);
+    auto loaded = corelib::loadProgram(app::embeddedImage(), app::codeSection(), nullptr);
+    ASSERT_TRUE(loaded) << loaded.error();
+    EXPECT_EQ(loaded->entryOffset, ui::codeOffset::entry);
+    auto entry = loaded->routineAt(loaded->entryOffset);
+    ASSERT_TRUE(entry) << entry.error();
+    EXPECT_EQ((*entry)->plain, &app::entryRoutine);
     const auto* shutDown = runtime::findRoutine(app::codeSection(), ui::codeOffset::shutDown);
     ASSERT_NE(shutDown, nullptr);
     EXPECT_EQ(shutDown->plain, &app::shutDownRoutine);

@@ -175,10 +175,14 @@ TEST_F(OddWindowTest, flagsSetEnablingAndFocus) {
     EXPECT_EQ(at(0x107)->focusPolicy(), Qt::StrongFocus);
 }
 
-TEST_F(OddWindowTest, kindsWithoutWidgetsAreSkipped) {
+// An unknown kind gets no widget; a spinner gets one. Neither has a property.
+TEST_F(OddWindowTest, spinnersAndUnknownKindsHaveNoProperties) {
+    EXPECT_EQ(at(0x105), nullptr);
+    ASSERT_NE(at(0x104), nullptr);
+    EXPECT_EQ(at(0x104)->geometry(), QRect(0, 60, 50, 20));
     for (const std::uint32_t unitId : {0x104u, 0x105u}) {
-        EXPECT_EQ(at(unitId), nullptr);
         EXPECT_EQ(system.typeOf(id, unitId, 8), PropertyType::none);
+        EXPECT_EQ(system.typeOf(id, unitId, 10), PropertyType::none);
         EXPECT_FALSE(system.read(id, unitId, 8).has_value());
         EXPECT_FALSE(system.write(id, unitId, 8, std::string("1")));
     }

@@ -1,5 +1,5 @@
-// Shared helpers for the window-system tests: a window system over the main window's layout that
-// records every raised event.
+// Shared helpers for the window-system tests: a window system over the console's layouts that
+// records every raised event and spin step.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,7 @@
 #include "image/gbk_text.h"
 #include "ui/layout_builder.h"
 #include "ui/main_window_layout.h"
+#include "ui/settings_window_layout.h"
 #include "ui/window_ids.h"
 
 namespace corelib::testing_support {
@@ -30,20 +31,39 @@ protected:
 
     QWidget* widget(runtime::ControlRef c) const { return system.widgetFor(c.windowId, c.unitId); }
 
+    struct Step {
+        std::uint32_t handler;
+        std::int32_t step;
+        friend bool operator==(const Step&, const Step&) = default;
+    };
+
     std::vector<image::Window> forms;
     std::vector<std::uint32_t> raised;
+    std::vector<Step> steps;
     std::function<void(std::uint32_t)> onRaise; // runs after the event has been recorded
     WindowSystem system{forms, EventSink{[this](std::uint32_t handler) {
                                              raised.push_back(handler);
                                              if (onRaise) onRaise(handler);
                                          },
-                                         {}}};
+                                         [this](std::uint32_t handler, std::int32_t step) {
+                                             steps.push_back({handler, step});
+                                         }}};
 };
 
 class MainWindowTest : public WindowSystemTest {
 protected:
     MainWindowTest() : WindowSystemTest({ui::mainWindowLayout()}) {}
     void SetUp() override { ASSERT_TRUE(system.loadStartWindow(ui::mainWindow::id)); }
+};
+
+// Both windows of the console; the settings window is left to each test to open.
+class ConsoleWindowsTest : public WindowSystemTest {
+protected:
+    ConsoleWindowsTest() : WindowSystemTest({ui::mainWindowLayout(), ui::settingsWindowLayout()}) {}
+    void SetUp() override { ASSERT_TRUE(system.loadStartWindow(ui::mainWindow::id)); }
+    QWidget* settingsWindow() const {
+        return system.widgetFor(ui::settingsWindow::self.windowId, ui::settingsWindow::self.unitId);
+    }
 };
 
 } // namespace corelib::testing_support

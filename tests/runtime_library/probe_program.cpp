@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "image/window_layout.h"
+#include "support/test_image.h"
 #include "platform/module_loader.h"
 #include "runtime/commands.h"
 #include "runtime/program.h"
@@ -36,7 +37,6 @@ void entry() {
 }
 
 const runtime::CodeEntry code[] = {{0x10, runtime::RoutineKind::plain, entry, nullptr}};
-const runtime::DllCommand dll[] = {{"Kernel32", "CloseHandle"}};
 
 } // namespace
 
@@ -49,18 +49,18 @@ int main(int argc, char** argv) {
     auto getNewSock = reinterpret_cast<void* (*)(std::int32_t)>(module->symbol("GetNewSock"));
     if (!getNewSock) return 4;
     if (scenario == "wrong-version") return getNewSock(999) == nullptr ? 0 : 5;
-    static const std::vector<image::Window> forms;
+    testing_support::TestImageSpec spec;
+    spec.routines = {{0x10, image::nativeCode::RoutineKind::plain}};
+    spec.entryOffset = scenario == "no-entry" ? 0x20u : 0x10u;
+    spec.dllCommands = {{"Kernel32", scenario == "unknown-dll" ? "FormatDisk" : "CloseHandle"}};
+    auto bytes = testing_support::writeTestImage(spec);
+    if (scenario == "bad-image") bytes.resize(0x40);
     const runtime::Program program{
         .magic = scenario == "bad-magic" ? 0u : runtime::programMagic,
         .serviceTableSlot = &runtime::serviceTableSlot(),
-        .entryOffset = scenario == "no-entry" ? 0x20u : 0x10u,
-        .code = code,
-        .forms = forms,
-        .dllCommands = scenario == "unknown-dll" ? std::span<const runtime::DllCommand>() : std::span(dll),
+        .image = bytes,
+        .routines = code,
     };
-    static const runtime::DllCommand unknown[] = {{"kernel32", "FormatDisk"}};
-    runtime::Program withUnknown = program;
-    if (scenario == "unknown-dll") withUnknown.dllCommands = unknown;
     auto start = reinterpret_cast<int (*)(const void*)>(getNewSock(1000));
-    return start(&withUnknown);
+    return start(&program);
 }

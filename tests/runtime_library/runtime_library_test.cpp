@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Scenario{"misdeclared-dll", 1, "runtime error 6 in routine 0x402a13a at position 2", true},
                       Scenario{"no-window", 255, "no window 0x12345678", true},
                       Scenario{"bad-magic", 255, "not valid", false},
-                      Scenario{"no-entry", 255, "no entry routine", false},
+                      Scenario{"no-entry", 255, "entry routine (0x3c): code offset 0x20: no routine record", false},
+                      Scenario{"bad-image", 255, "the program image is not valid", false},
                       Scenario{"unknown-dll", 255, "FormatDisk", false},
                       Scenario{"wrong-version", 0, "", false}),
     [](const auto& info) {

@@ -4,6 +4,7 @@
 #include "platform/comm_structures.h"
 #include "platform/serial_functions.h"
 #include "runtime/commands.h"
+#include "serial/dll_commands.h"
 #include "serial/serial_port.h"
 #include "support/console_fixture.h"
 #include "support/pty_port.h"

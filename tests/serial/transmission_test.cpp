@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "platform/serial_functions.h"
+#include "serial/dll_commands.h"
 #include "serial/transmission_button.h"
 #include "support/console_fixture.h"
 #include "support/pty_port.h"

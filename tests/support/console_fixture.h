@@ -1,4 +1,4 @@
-// The main window in the headless runtime with the program's own code section and DLL commands,
+// The main window in the headless runtime, loaded from the program image the executable carries,
 // and the port object created as start-up creates it.
 #pragma once
 
@@ -8,15 +8,23 @@
 
 #include "app/code_section.h"
 #include "app/start_up.h"
-#include "serial/dll_commands.h"
+#include "corelib/program_loader.h"
 #include "serial/port_object.h"
 #include "support/headless_runtime.h"
-#include "ui/main_window_layout.h"
 #include "ui/window_ids.h"
 
 namespace testing_support {
 
 namespace m = ui::mainWindow;
+
+inline const corelib::LoadedProgram& embeddedProgram() {
+    static const corelib::LoadedProgram program = [] {
+        auto loaded = corelib::loadProgram(app::embeddedImage(), app::codeSection(), nullptr);
+        if (!loaded) throw BadRuntimeCall("the embedded image does not load: " + loaded.error());
+        return std::move(*loaded);
+    }();
+    return program;
+}
 
 class ConsoleFixture : public ::testing::Test {
 protected:
@@ -40,7 +48,7 @@ protected:
     }
     serial::SerialPort*& port() { return serial::portObject(); }
 
-    HeadlessRuntime rt{ui::allWindows(), app::codeSection(), serial::dllCommandTable()};
+    HeadlessRuntime rt{embeddedProgram()};
 };
 
 } // namespace testing_support

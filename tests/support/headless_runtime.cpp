@@ -111,13 +111,22 @@ struct Services {
 
 HeadlessRuntime::HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code,
                                  std::span<const runtime::DllCommand> dllCommands)
-    : forms_(std::move(forms)), code_(code) {
+    : forms_(std::move(forms)),
+      resolve_([code](std::uint32_t offset) { return runtime::findRoutine(code, offset); }) {
     auto dll = corelib::DllCommandTable::resolve(dllCommands);
     if (!dll) throw BadRuntimeCall(dll.error());
     dll_ = std::move(*dll);
     if (current_) throw BadRuntimeCall("one headless runtime at a time");
     current_ = this;
     previous_ = std::exchange(runtime::serviceTableSlot(), &Services::table);
+}
+
+HeadlessRuntime::HeadlessRuntime(const corelib::LoadedProgram& program)
+    : HeadlessRuntime(program.windows, {}, program.dllCommands()) {
+    resolve_ = [&program](std::uint32_t offset) -> const runtime::CodeEntry* {
+        auto routine = program.routineAt(offset);
+        return routine ? *routine : nullptr;
+    };
 }
 
 HeadlessRuntime::~HeadlessRuntime() {
@@ -177,7 +186,7 @@ int HeadlessRuntime::writeCount(runtime::ControlRef c) const { return cell(c).wr
 
 void HeadlessRuntime::raise(const Cell& c, const std::int32_t* step) {
     for (const auto& binding : c.bindings) {
-        const auto* routine = runtime::findRoutine(code_, binding.handler);
+        const auto* routine = resolve_(binding.handler);
         if (!routine) throw BadRuntimeCall("binding names code offset " + std::to_string(binding.handler) + " with no routine");
         if (step) {
             if (routine->kind != runtime::RoutineKind::stepped) throw BadRuntimeCall("spin bound to a plain routine");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <span>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include "corelib/dll_command_table.h"
 #include "corelib/library_commands.h"
+#include "corelib/program_loader.h"
 #include "image/window_layout.h"
 #include "runtime/program.h"
 #include "runtime/values.h"
@@ -33,6 +35,8 @@ public:
     // DLL commands reach the real platform functions, as in the console.
     HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code,
                     std::span<const runtime::DllCommand> dllCommands = {});
+    // Everything from a loaded program image: windows, DLL commands, routines by code offset.
+    explicit HeadlessRuntime(const corelib::LoadedProgram& program);
     ~HeadlessRuntime() override;
     HeadlessRuntime(const HeadlessRuntime&) = delete;
     HeadlessRuntime& operator=(const HeadlessRuntime&) = delete;
@@ -87,7 +91,7 @@ private:
     friend struct Services;
 
     std::vector<image::Window> forms_;
-    std::span<const runtime::CodeEntry> code_;
+    std::function<const runtime::CodeEntry*(std::uint32_t)> resolve_;
     std::map<Key, Cell> cells_;
     std::vector<std::uint32_t> loaded_;
     runtime::Routine exitRoutine_ = nullptr;

@@ -1,0 +1,97 @@
+#include "constant_section.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "serial/dll_commands.h"
+
+namespace app {
+namespace {
+
+class Packer {
+public:
+    // Each constant must land where the code expects it; a drift is a build defect.
+    void at(std::uint32_t offset) {
+        if (data.size() != offset) {
+            std::fprintf(stderr, "constant section: expected offset 0x%X, at 0x%zX\n", offset, data.size());
+            std::abort();
+        }
+    }
+    std::uint32_t text(std::string_view t) {
+        const auto offset = static_cast<std::uint32_t>(data.size());
+        data.insert(data.end(), t.begin(), t.end());
+        data.push_back(0);
+        return offset;
+    }
+    void word(std::uint32_t w) {
+        for (int i = 0; i < 4; ++i) data.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    }
+    void number(double d) {
+        const auto bits = std::bit_cast<std::uint64_t>(d);
+        word(static_cast<std::uint32_t>(bits));
+        word(static_cast<std::uint32_t>(bits >> 32));
+    }
+    void byteSet(std::string_view bytes) {
+        word(1);
+        word(static_cast<std::uint32_t>(bytes.size()));
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    std::vector<std::uint8_t> data;
+};
+
+} // namespace
+
+ConstantSection buildConstantSection(const std::array<std::uint32_t, 9>& methodOffsets) {
+    namespace o = constOffset;
+    Packer p;
+    ConstantSection section;
+    p.at(o::ten), p.text("10");
+    p.at(o::one), p.text("1");
+    p.at(o::zero), p.text("0");
+    p.at(o::emptyText), p.text("");
+    p.at(o::oneDouble), p.number(1.0);
+    p.at(o::fiftyNine), p.text("59");
+    p.at(o::nine), p.text("9");
+    p.at(o::stop), p.text("\xcd\xa3\xd6\xb9");  // 停止
+    p.at(o::start), p.text("\xc6\xf4\xb6\xaf"); // 启动
+    p.at(o::frameSuffix), p.text(" 00 AB CD ");
+    p.at(o::blank), p.text(" ");
+    p.at(o::framePrefix), p.text("00 00 ");
+    p.at(o::sixteen), p.number(16.0);
+    p.at(o::emptyByteSet), p.byteSet("");
+    p.at(o::two), p.number(2.0);
+    p.at(o::hexDigits), p.byteSet("0123456789ABCDEF");
+    p.at(o::com), p.text("COM");
+    p.at(o::fourteen), p.text("14");
+    p.at(o::twentyFour), p.text("24");
+    p.at(o::methodTable);
+    for (std::uint32_t slot = 0; slot < methodOffsets.size(); ++slot) {
+        section.fixups.push_back(((o::methodTable + 4 * slot) << 3) | 3);
+        p.word(methodOffsets[slot]);
+    }
+    p.at(o::devicePrefix), p.text("//./");
+    p.at(o::portTimeouts), p.byteSet(std::string_view("\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0", 16));
+
+    // Each library spelling and each function name is stored once and shared.
+    p.at(o::dllTexts);
+    const auto commands = serial::dllCommandTable();
+    std::vector<std::pair<std::string_view, std::uint32_t>> libraries;
+    for (const auto& c : commands) {
+        bool seen = false;
+        for (const auto& [name, offset] : libraries) seen = seen || name == c.library;
+        if (!seen) libraries.emplace_back(c.library, p.text(c.library));
+    }
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        for (const auto& [name, offset] : libraries)
+            if (name == commands[i].library) section.dllLibraryOffsets[i] = offset;
+        section.dllFunctionOffsets[i] = p.text(commands[i].function);
+    }
+    p.at(o::size);
+    section.data = std::move(p.data);
+    return section;
+}
+
+} // namespace app

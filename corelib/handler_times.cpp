@@ -1,0 +1,28 @@
+#include "handler_times.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace corelib {
+
+bool HandlerTimes::wanted() {
+    const char* value = std::getenv("KORVANE_HANDLER_TIMES");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+void HandlerTimes::record(std::uint32_t handler, std::chrono::steady_clock::duration took) {
+    auto& f = figures_[handler];
+    ++f.calls;
+    f.total += took;
+    if (took > f.longest) f.longest = took;
+}
+
+void HandlerTimes::print(std::FILE* out) const {
+    using Ms = std::chrono::duration<double, std::milli>;
+    for (const auto& [handler, f] : figures_)
+        std::fprintf(out, "handler 0x%04X: %llu calls, mean %.3f ms, longest %.3f ms\n", handler,
+                     static_cast<unsigned long long>(f.calls), Ms(f.total).count() / static_cast<double>(f.calls),
+                     Ms(f.longest).count());
+}
+
+} // namespace corelib

@@ -1,0 +1,16 @@
+// Finds a program image in a file: the file itself, or the section an executable carries it in.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <span>
+#include <string>
+
+namespace inspector {
+
+inline constexpr const char* imageSectionName = ".korvane_image";
+
+// The image bytes inside `file`: an ELF executable's image section, or else the whole file.
+std::expected<std::span<const std::uint8_t>, std::string> findImage(std::span<const std::uint8_t> file);
+
+} // namespace inspector

@@ -1,0 +1,21 @@
+// The inspector's reports, one per command, written to a stream.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace inspector {
+
+// Each returns an error (naming offset and field) when the image does not read that far.
+std::expected<void, std::string> listSections(std::span<const std::uint8_t> image, std::ostream& out);
+std::expected<void, std::string> listLibraries(std::span<const std::uint8_t> image, std::ostream& out);
+std::expected<void, std::string> listDllCommands(std::span<const std::uint8_t> image, std::ostream& out);
+std::expected<void, std::string> listFixups(std::span<const std::uint8_t> image, std::ostream& out);
+std::expected<void, std::string> listForms(std::span<const std::uint8_t> image, std::ostream& out);
+// Everything a loader checks: container, fixups, forms, DLL names, entry routine.
+std::expected<void, std::string> verify(std::span<const std::uint8_t> image);
+
+} // namespace inspector

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Measures the scoreboard link as an operator would run it: the console on a private Xvfb display,
+# the scoreboard simulator on a pseudo-terminal mapped as COM3, "3" typed into the port box,
+# 启动 clicked, frames counted for SECONDS (default 12), then the window closed.
+# Prints the simulator's summary and the runtime's handler timings.
+#   usage: tools/measure_link.sh BUILD_DIR [SECONDS]
+set -euo pipefail
+build=$(cd "${1:?usage: measure_link.sh BUILD_DIR [SECONDS]}" && pwd)
+seconds=${2:-12}
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+if [ -z "${KORVANE_IN_XVFB:-}" ]; then
+  KORVANE_IN_XVFB=1 exec "$root/scripts/with-xvfb.sh" "$0" "$build" "$seconds"
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config
+
+"$build/bin/korvane-scoreboard" --map 3 --seconds $((seconds + 4)) --quiet >"$work/board.txt" &
+board=$!
+for _ in $(seq 1 50); do grep -q '^mapped' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
+
+KORVANE_HANDLER_TIMES=1 "$build/bin/korvane-timer" 2>"$work/console.txt" &
+console=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvane' | head -n 1)
+sleep 0.5
+xdotool mousemove --window "$window" 120 20 click 1 type 3    # 编辑框1
+xdotool mousemove --window "$window" 224 24 click 1           # 按钮5 "启动"
+xdotool mousemove --window "$window" 288 64 click 1           # 按钮1: reset the game clock
+xdotool mousemove --window "$window" 376 64 click 1           # 按钮2: run it while sending
+sleep "$seconds"
+"$build/bin/close-window" "$window"
+wait "$console" || true
+wait "$board" || true
+cat "$work/board.txt"
+cat "$work/console.txt"
