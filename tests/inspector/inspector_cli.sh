@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# korvane-image on the built executable and on broken images: exit codes and what it prints.
+set -euo pipefail
+tool=$1 exe=$2 image=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+"$tool" verify "$exe" >"$work/out" || fail "verify refused the built executable"
+grep -qx "well formed" "$work/out" || fail "verify printed: $(cat "$work/out")"
+
+"$tool" extract "$exe" >"$work/extracted"
+cmp -s "$work/extracted" "$image" || fail "extract does not give the image the build wrote"
+
+"$tool" sections "$exe" >"$work/sections"
+[ "$(cut -d' ' -f1 "$work/sections" | tr '\n' ' ')" = "const form help code var @reloc1 " ] \
+  || fail "sections: $(cat "$work/sections")"
+grep -q '^var header 0x[0-9a-f]* flags 0x13 loaded 0x14 stored 0x0 data 0xffffffff fixups 0x0$' "$work/sections" \
+  || fail "var line: $(grep '^var' "$work/sections")"
+
+"$tool" forms "$exe" | grep -q '"按钮6" at 248,152 80x32 visible+tab-stop event 0->0x1cf4' || fail "forms lacks 按钮6"
+[ "$("$tool" dll "$exe" | sed -n 8p)" = "7 Kernel32 CloseHandle" ] || fail "dll table"
+[ "$("$tool" fixups "$exe" | grep -c ' kind 3 ')" = 9 ] || fail "fixups: want 9 code-address places"
+
+# Broken images: a clear message naming where, exit code 1.
+head -c 100 "$image" >"$work/short"
+if "$tool" verify "$work/short" 2>"$work/err"; then fail "a truncated image passed"; fi
+grep -q "0x" "$work/err" || fail "no offset in: $(cat "$work/err")"
+printf '\177ELF' >"$work/notelf"
+if "$tool" verify "$work/notelf" 2>/dev/null; then fail "a stump of an ELF file passed"; fi
+
+set +e
+"$tool" frobnicate "$exe" 2>/dev/null
+[ $? = 2 ] || fail "an unknown command should exit 2"
+echo "inspector checks passed"
