@@ -4,15 +4,9 @@
 set -euo pipefail
 exe=$1 closeWindow=$2 shots=$3
 mkdir -p "$shots"
-log=$(mktemp)
-
-"$exe" 2>"$log" &
-pid=$!
-fail() { echo "FAIL: $*" >&2; cat "$log" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvane篮球计时器模拟工具$' | head -n 1) \
-  || fail "the main window did not appear"
-sleep 0.5
+source "$(dirname "$0")/console_session.sh"
+startConsole "$exe"
+window=$main
 
 read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
   /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
@@ -35,13 +29,6 @@ differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]; }
 differs "$shots/main-window.png" "$shots/after-reset.png" || fail "reset changed nothing on the screen"
 differs "$shots/after-reset.png" "$shots/running.png" || fail "the running clock did not change the screen"
 
-"$closeWindow" "$window" || fail "could not ask the window to close"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the console did not end after its window closed"
-set +e
-wait "$pid"
-code=$?
-set -e
-[ "$code" = 0 ] || fail "exit code $code"
+closeConsole "$closeWindow"
 echo "console ended with exit code 0; screenshots in $shots"
 cat "$log"

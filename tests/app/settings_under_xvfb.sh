@@ -6,15 +6,8 @@
 set -euo pipefail
 exe=$1 closeWindow=$2 shots=$3
 mkdir -p "$shots"
-log=$(mktemp)
-
-KORVANE_TRACE_PROPERTIES=1 "$exe" 2>"$log" &
-pid=$!
-fail() { echo "FAIL: $*" >&2; cat "$log" >&2; kill "$pid" 2>/dev/null || true; exit 1; }
-
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvane篮球计时器模拟工具$' | head -n 1) \
-  || fail "the main window did not appear"
-sleep 0.5
+source "$(dirname "$0")/console_session.sh"
+startConsole "$exe" KORVANE_TRACE_PROPERTIES=1
 
 # 按钮6 (设置) at (248, 152), 80 x 32.
 xdotool mousemove --window "$main" 288 168 click 1
@@ -68,13 +61,6 @@ expect 0x16010004 节跑秒 3
 expect 0x16010005 进攻秒 15
 expect 0x16010006 进攻跑秒 6
 
-"$closeWindow" "$main" || fail "could not ask the window to close"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "the console did not end after its window closed"
-set +e
-wait "$pid"
-code=$?
-set -e
-[ "$code" = 0 ] || fail "exit code $code"
+closeConsole "$closeWindow"
 echo "displays show 7:45.3 and 15.6; console ended with exit code 0; screenshots in $shots"
 grep -a '^property 0x52010001/0x1601000[2-6] ' "$log" | tail -n 5

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/code_section.h"
+#include "support/clock_displays.h"
 #include "support/headless_runtime.h"
 #include "ui/main_window_layout.h"
 #include "ui/window_ids.h"
@@ -20,18 +21,12 @@ protected:
     ClockFixture() { rt.load(m::id); }
     ~ClockFixture() override { EXPECT_EQ(rt.liveBlocks(), 0) << "a text was not released"; }
 
-    // Times are written minutes:seconds.tenths with the fields' own texts.
     void setGame(const std::string& minutes, const std::string& seconds, const std::string& tenths) {
-        rt.setText(m::节分, minutes);
-        rt.setText(m::节秒, seconds);
-        rt.setText(m::节跑秒, tenths);
+        testing_support::setGame(rt, minutes, seconds, tenths);
     }
-    void setShot(const std::string& seconds, const std::string& tenths) {
-        rt.setText(m::进攻秒, seconds);
-        rt.setText(m::进攻跑秒, tenths);
-    }
-    std::string game() const { return rt.text(m::节分) + ":" + rt.text(m::节秒) + "." + rt.text(m::节跑秒); }
-    std::string shot() const { return rt.text(m::进攻秒) + "." + rt.text(m::进攻跑秒); }
+    void setShot(const std::string& seconds, const std::string& tenths) { testing_support::setShot(rt, seconds, tenths); }
+    std::string game() const { return testing_support::gameClock(rt); }
+    std::string shot() const { return testing_support::shotClock(rt); }
     int gameWrites() const { return rt.writeCount(m::节分) + rt.writeCount(m::节秒) + rt.writeCount(m::节跑秒); }
     int shotWrites() const { return rt.writeCount(m::进攻秒) + rt.writeCount(m::进攻跑秒); }
     bool gameRunning() const { return rt.interval(m::时钟1) != 0; }

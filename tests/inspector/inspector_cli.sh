@@ -18,9 +18,13 @@ cmp -s "$work/extracted" "$image" || fail "extract does not give the image the b
 grep -q '^var header 0x[0-9a-f]* flags 0x13 loaded 0x14 stored 0x0 data 0xffffffff fixups 0x0$' "$work/sections" \
   || fail "var line: $(grep '^var' "$work/sections")"
 
-"$tool" forms "$exe" | grep -q '"按钮6" at 248,152 80x32 visible+tab-stop event 0->0x1cf4' || fail "forms lacks 按钮6"
-[ "$("$tool" dll "$exe" | sed -n 8p)" = "7 Kernel32 CloseHandle" ] || fail "dll table"
-[ "$("$tool" fixups "$exe" | grep -c ' kind 3 ')" = 9 ] || fail "fixups: want 9 code-address places"
+# Whole outputs go to files first: a reader that stops early must not break the writer's pipe.
+"$tool" forms "$exe" >"$work/forms"
+grep -q '"按钮6" at 248,152 80x32 visible+tab-stop event 0->0x1cf4' "$work/forms" || fail "forms lacks 按钮6"
+"$tool" dll "$exe" >"$work/dll"
+[ "$(sed -n 8p "$work/dll")" = "7 Kernel32 CloseHandle" ] || fail "dll table"
+"$tool" fixups "$exe" >"$work/fixups"
+[ "$(grep -c ' kind 3 ' "$work/fixups")" = 9 ] || fail "fixups: want 9 code-address places"
 
 # Broken images: a clear message naming where, exit code 1.
 head -c 100 "$image" >"$work/short"

@@ -10,6 +10,7 @@
 #include "app/start_up.h"
 #include "corelib/program_loader.h"
 #include "serial/port_object.h"
+#include "support/clock_displays.h"
 #include "support/headless_runtime.h"
 #include "ui/window_ids.h"
 
@@ -38,14 +39,9 @@ protected:
     }
 
     void setGame(const std::string& minutes, const std::string& seconds, const std::string& tenths) {
-        rt.setText(m::节分, minutes);
-        rt.setText(m::节秒, seconds);
-        rt.setText(m::节跑秒, tenths);
+        testing_support::setGame(rt, minutes, seconds, tenths);
     }
-    void setShot(const std::string& seconds, const std::string& tenths) {
-        rt.setText(m::进攻秒, seconds);
-        rt.setText(m::进攻跑秒, tenths);
-    }
+    void setShot(const std::string& seconds, const std::string& tenths) { testing_support::setShot(rt, seconds, tenths); }
     serial::SerialPort*& port() { return serial::portObject(); }
 
     HeadlessRuntime rt{embeddedProgram()};

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "image/image_bytes.h"
+
 namespace inspector {
 namespace {
 
@@ -14,11 +16,7 @@ bool load(std::span<const std::uint8_t> bytes, std::uint64_t offset, T& value) {
     return true;
 }
 
-std::string hex(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
-    return text;
-}
+using image::imageBytes::hex;
 
 } // namespace
 

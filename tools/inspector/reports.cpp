@@ -5,17 +5,14 @@
 
 #include "image/fixups.h"
 #include "image/gbk_text.h"
+#include "image/image_bytes.h"
 #include "image/program_image.h"
 #include "image/window_layout_reader.h"
 
 namespace inspector {
 namespace {
 
-std::string hex(std::uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(v));
-    return text;
-}
+using image::imageBytes::hex;
 
 // GBK as UTF-8 for the terminal; bytes without a GBK reading are shown escaped.
 std::string shown(const std::string& gbk) {

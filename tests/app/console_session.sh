@@ -1,0 +1,31 @@
+# Sourced by the whole-program scripts: starts the console on the current X display with the
+# given environment words before it, and waits for its main window.
+#   startConsole EXE [VAR=value...]   sets $pid, $log and $main; defines fail
+startConsole() {
+    local exe=$1
+    shift
+    log=$(mktemp)
+    env "$@" "$exe" 2>"$log" &
+    pid=$!
+    main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvane篮球计时器模拟工具$' | head -n 1) \
+        || fail "the main window did not appear"
+    sleep 0.5
+}
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${log:-}" ] && cat "$log" >&2
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    exit 1
+}
+
+# Closes the main window as its close button would and expects the console to end with 0.
+closeConsole() {
+    local closeWindow=$1
+    "$closeWindow" "$main" || fail "could not ask the window to close"
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "the console did not end after its window closed"
+    local code=0
+    wait "$pid" || code=$?
+    [ "$code" = 0 ] || fail "exit code $code"
+}
