@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dseg fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

@@ -6,5 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KORVANE_BUILD_DIR:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
+# The fuzzers are built, so they keep compiling, but only scripts/fuzz.sh runs them.
+"$root/scripts/fuzz.sh" --build-only
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
