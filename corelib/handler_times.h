@@ -18,7 +18,7 @@ public:
 private:
     struct Figures {
         std::uint64_t calls = 0;
-        std::chrono::steady_clock::duration total{}, longest{};
+        std::chrono::steady_clock::duration first{}, total{}, longest{}, longestAfterFirst{};
     };
     std::map<std::uint32_t, Figures> figures_;
 };
