@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
     auto getNewSock = reinterpret_cast<void* (*)(std::int32_t)>(module->symbol("GetNewSock"));
     if (!getNewSock) return 4;
     if (scenario == "wrong-version") return getNewSock(999) == nullptr ? 0 : 5;
-    testing_support::TestImageSpec spec;
-    spec.routines = {{0x10, image::nativeCode::RoutineKind::plain}};
-    spec.entryOffset = scenario == "no-entry" ? 0x20u : 0x10u;
-    spec.dllCommands = {{"Kernel32", scenario == "unknown-dll" ? "FormatDisk" : "CloseHandle"}};
-    auto bytes = testing_support::writeTestImage(spec);
+    testing_support::TestImageRecipe recipe;
+    recipe.routines = {{0x10, image::nativeCode::RoutineKind::plain}};
+    recipe.entryOffset = scenario == "no-entry" ? 0x20u : 0x10u;
+    recipe.dllCommands = {{"Kernel32", scenario == "unknown-dll" ? "FormatDisk" : "CloseHandle"}};
+    auto bytes = testing_support::writeTestImage(recipe);
     if (scenario == "bad-image") bytes.resize(0x40);
     const runtime::Program program{
         .magic = scenario == "bad-magic" ? 0u : runtime::programMagic,

@@ -12,7 +12,7 @@
 namespace {
 
 using image::nativeCode::RoutineKind;
-using testing_support::TestImageSpec;
+using testing_support::TestImageRecipe;
 
 int calls = 0;
 void entry() { ++calls; }
@@ -34,24 +34,24 @@ image::UnitRecord unit(std::uint32_t id, std::uint32_t type, std::uint32_t handl
     return u;
 }
 
-TestImageSpec soundSpec() {
-    TestImageSpec spec;
-    spec.routines = {{0x00, RoutineKind::plain}, {0x40, RoutineKind::stepped}, {0x80, RoutineKind::plain},
+TestImageRecipe soundRecipe() {
+    TestImageRecipe recipe;
+    recipe.routines = {{0x00, RoutineKind::plain}, {0x40, RoutineKind::stepped}, {0x80, RoutineKind::plain},
                      {0xC0, RoutineKind::method}};
-    spec.entryOffset = 0x80;
-    spec.dllCommands = {{"Kernel32", "CloseHandle"}};
+    recipe.entryOffset = 0x80;
+    recipe.dllCommands = {{"Kernel32", "CloseHandle"}};
     image::Window w;
     w.windowId = 0x52010001;
     image::UnitRecord self;
     self.unitId = 0x06010000;
     self.typeId = image::typeId::window;
     w.units = {self, unit(0x16010001, image::typeId::button, 0x00), unit(0x16010002, image::typeId::spinner, 0x40)};
-    spec.windows = {w};
-    return spec;
+    recipe.windows = {w};
+    return recipe;
 }
 
 TEST(ProgramLoader, ASoundImageGivesWindowsDllCommandsAndRoutines) {
-    const auto bytes = testing_support::writeTestImage(soundSpec());
+    const auto bytes = testing_support::writeTestImage(soundRecipe());
     auto loaded = corelib::loadProgram(bytes, routines, nullptr);
     ASSERT_TRUE(loaded) << loaded.error();
     ASSERT_EQ(loaded->windows.size(), 1u);
@@ -68,7 +68,7 @@ TEST(ProgramLoader, ASoundImageGivesWindowsDllCommandsAndRoutines) {
 
 struct Refusal {
     const char* name;
-    std::function<void(TestImageSpec&)> change;
+    std::function<void(TestImageRecipe&)> change;
     const char* mustSay;
 };
 
@@ -77,9 +77,9 @@ void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
 class ProgramLoaderRefuses : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(ProgramLoaderRefuses, WithAMessageNamingThePlace) {
-    auto spec = soundSpec();
-    GetParam().change(spec);
-    const auto bytes = testing_support::writeTestImage(spec);
+    auto recipe = soundRecipe();
+    GetParam().change(recipe);
+    const auto bytes = testing_support::writeTestImage(recipe);
     auto loaded = corelib::loadProgram(bytes, routines, nullptr);
     ASSERT_FALSE(loaded);
     EXPECT_NE(loaded.error().find(GetParam().mustSay), std::string::npos) << loaded.error();
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramLoader, RefusesAnImageWhoseFirstLibraryIsNotTheCore) {
-    auto program = testing_support::makeTestImage(soundSpec());
+    auto program = testing_support::makeTestImage(soundRecipe());
     std::swap(program.libraries[0], program.libraries[1]);
     auto bytes = image::writeProgramImage(program);
     ASSERT_TRUE(bytes);
@@ -114,7 +114,7 @@ TEST(ProgramLoader, RefusesAnImageWhoseFirstLibraryIsNotTheCore) {
 }
 
 TEST(ProgramLoader, RefusesACodeAddressThatNamesNoRoutine) {
-    auto program = testing_support::makeTestImage(soundSpec());
+    auto program = testing_support::makeTestImage(soundRecipe());
     auto& constants = *program.findSection("const");
     const std::uint8_t offsetWord[4] = {0x10, 0, 0, 0}; // code offset 0x10: inside the first record
     const auto place = static_cast<std::uint32_t>(constants.data.size());
@@ -131,7 +131,7 @@ TEST(ProgramLoader, RefusesACodeAddressThatNamesNoRoutine) {
 }
 
 TEST(ProgramLoader, EveryTruncationOfASoundImageIsRefusedCleanly) {
-    const auto bytes = testing_support::writeTestImage(soundSpec());
+    const auto bytes = testing_support::writeTestImage(soundRecipe());
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_FALSE(corelib::loadProgram(std::span(bytes).first(size), routines, nullptr)) << size;
 }

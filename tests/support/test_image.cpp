@@ -7,7 +7,7 @@
 
 namespace testing_support {
 
-image::ProgramImage makeTestImage(const TestImageSpec& spec) {
+image::ProgramImage makeTestImage(const TestImageRecipe& recipe) {
     image::ProgramImage program;
     program.libraries = {{"corelib", std::string(32, '0'), "5", "7", "core"},
                          {"ctlplus", std::string(32, '1'), "2", "0", "controls"}};
@@ -18,29 +18,29 @@ image::ProgramImage makeTestImage(const TestImageSpec& spec) {
         constants.data.push_back(0);
         return offset;
     };
-    for (const auto& [library, function] : spec.dllCommands) {
+    for (const auto& [library, function] : recipe.dllCommands) {
         const auto l = text(library);
         program.dllCommands.push_back({l, text(function)});
     }
     text(""); // never an empty section
     constants.loadedSize = static_cast<std::uint32_t>(constants.data.size());
 
-    auto code = image::nativeCode::buildCodeSection(spec.routines, spec.codeSize);
+    auto code = image::nativeCode::buildCodeSection(recipe.routines, recipe.codeSize);
     if (!code) throw std::runtime_error(code.error());
-    image::Section codeSection{.name = "code", .flags = 5, .loadedSize = spec.codeSize, .data = code->data,
+    image::Section codeSection{.name = "code", .flags = 5, .loadedSize = recipe.codeSize, .data = code->data,
                                .fixups = code->fixups};
-    auto forms = image::writeWindowLayouts(spec.windows);
+    auto forms = image::writeWindowLayouts(recipe.windows);
     image::Section form{.name = "form", .loadedSize = static_cast<std::uint32_t>(forms.size()), .data = forms};
     image::Section var{.name = "var", .flags = 0x13, .loadedSize = 0x14, .hasStoredData = false};
 
     program.sections = {constants, form, codeSection, var, image::makeRelocSection({})};
     if (auto laid = image::assignLayout(program); !laid) throw std::runtime_error(laid.error());
-    program.entryImageOffset = program.findSection("code")->dataOffset + spec.entryOffset;
+    program.entryImageOffset = program.findSection("code")->dataOffset + recipe.entryOffset;
     return program;
 }
 
-std::vector<std::uint8_t> writeTestImage(const TestImageSpec& spec) {
-    auto bytes = image::writeProgramImage(makeTestImage(spec));
+std::vector<std::uint8_t> writeTestImage(const TestImageRecipe& recipe) {
+    auto bytes = image::writeProgramImage(makeTestImage(recipe));
     if (!bytes) throw std::runtime_error(bytes.error());
     return *bytes;
 }

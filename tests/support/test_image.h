@@ -12,7 +12,7 @@
 
 namespace testing_support {
 
-struct TestImageSpec {
+struct TestImageRecipe {
     std::vector<image::nativeCode::PlacedRoutine> routines; // routine number = position
     std::uint32_t entryOffset = 0;
     std::vector<std::pair<std::string, std::string>> dllCommands; // library, function
@@ -20,7 +20,7 @@ struct TestImageSpec {
     std::uint32_t codeSize = 0x400;
 };
 
-image::ProgramImage makeTestImage(const TestImageSpec& spec);
-std::vector<std::uint8_t> writeTestImage(const TestImageSpec& spec);
+image::ProgramImage makeTestImage(const TestImageRecipe& recipe);
+std::vector<std::uint8_t> writeTestImage(const TestImageRecipe& recipe);
 
 } // namespace testing_support
