@@ -32,6 +32,11 @@ image::UnitRecord unit(std::uint32_t unitId, std::uint32_t typeId, std::string_v
     return r;
 }
 
+image::UnitRecord bound(image::UnitRecord record, std::uint32_t handler) {
+    record.bindings.push_back(image::Binding{0, handler});
+    return record;
+}
+
 image::FontBlock digitFont(std::int32_t height) {
     image::FontBlock f;
     f.height = height;

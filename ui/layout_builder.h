@@ -19,6 +19,9 @@ struct Geometry {
 image::UnitRecord unit(std::uint32_t unitId, std::uint32_t typeId, std::string_view name, Geometry g,
                        std::uint32_t flags, image::PropertyBlock properties = {});
 
+// The record with its kind's first event (number 0) bound to the routine at `handler`.
+image::UnitRecord bound(image::UnitRecord record, std::uint32_t handler);
+
 image::FontBlock digitFont(std::int32_t height);
 
 } // namespace ui

@@ -12,11 +12,6 @@ using namespace image;
 constexpr std::uint32_t visible = unitFlag::visible;
 constexpr std::uint32_t visibleTabStop = unitFlag::visible | unitFlag::tabStop;
 
-UnitRecord bound(UnitRecord r, std::uint32_t handler) {
-    r.bindings.push_back(Binding{0, handler});
-    return r;
-}
-
 UnitRecord button(runtime::ControlRef c, std::string_view name, Geometry g, std::string_view caption,
                   std::uint32_t handler) {
     ButtonProperties p;

@@ -10,9 +10,7 @@ namespace {
 using namespace image;
 
 UnitRecord spinner(runtime::ControlRef c, std::string_view name, Geometry g, std::uint32_t handler) {
-    auto r = unit(c.unitId, typeId::spinner, name, g, unitFlag::visible);
-    r.bindings.push_back(Binding{0, handler});
-    return r;
+    return bound(unit(c.unitId, typeId::spinner, name, g, unitFlag::visible), handler);
 }
 
 // The value boxes take no typing: their text changes only through the spinners.
@@ -45,10 +43,9 @@ Window settingsWindowLayout() {
 
     ButtonProperties confirm;
     confirm.caption = gbk("确认");
-    auto button = unit(s::按钮1.unitId, typeId::button, "按钮1", {136, 184, 80, 32},
-                       unitFlag::visible | unitFlag::tabStop, confirm);
-    button.bindings.push_back(Binding{0, code::confirmSettings});
-    w.units.push_back(button);
+    w.units.push_back(bound(unit(s::按钮1.unitId, typeId::button, "按钮1", {136, 184, 80, 32},
+                                 unitFlag::visible | unitFlag::tabStop, confirm),
+                            code::confirmSettings));
 
     w.units.push_back(valueBox(s::编辑框5, "编辑框5", {198, 112, 40, 48}));
     w.units.push_back(valueBox(s::编辑框4, "编辑框4", {82, 112, 40, 48}));
