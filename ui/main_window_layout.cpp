@@ -28,7 +28,7 @@ UnitRecord separator(runtime::ControlRef c, std::string_view name, Geometry g, s
 UnitRecord display(runtime::ControlRef c, std::string_view name, Geometry g) {
     LabelProperties p;
     p.font = digitFont(-16);
-    p.text = "0";
+    p.text = std::string(1, '0'); // not a literal assignment, which GCC 12 warns about falsely (-Wrestrict)
     return unit(c.unitId, typeId::label, name, g, visible, p);
 }
 

@@ -17,7 +17,7 @@ UnitRecord spinner(runtime::ControlRef c, std::string_view name, Geometry g, std
 UnitRecord valueBox(runtime::ControlRef c, std::string_view name, Geometry g) {
     EditBoxProperties p;
     p.font = digitFont(-20);
-    p.text = "0";
+    p.text = std::string(1, '0'); // not a literal assignment, which GCC 12 warns about falsely (-Wrestrict)
     return unit(c.unitId, typeId::editBox, name, g, unitFlag::visible | unitFlag::disabled | unitFlag::tabStop, p);
 }
 
