@@ -3,6 +3,7 @@
 
 #include "pty_port.h"
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -234,7 +235,13 @@ TEST_F(PortIo, HangUpFailsAWriteWaitingForRoom) {
 
 TEST_F(PortIo, ClosingTheHandleEndsABlockedRead) {
     std::vector<unsigned char> got(8);
-    auto blocked = std::async(std::launch::async, [&] { return read(got); });
+    std::atomic<bool> reading = false;
+    auto blocked = std::async(std::launch::async, [&] {
+        reading = true;
+        return read(got);
+    });
+    // On a loaded machine the reader may start late; close only once it is on its way into the read.
+    while (!reading) std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(100ms);
     ASSERT_EQ(CloseHandle(handle), 1);
     const auto r = blocked.get();
