@@ -101,6 +101,18 @@ protected:
     std::vector<std::int32_t> opened;
 };
 
+// The same pty with COM3 already open as `handle`.
+class OpenPtyPort : public PtyPort {
+protected:
+    void SetUp() override {
+        PtyPort::SetUp();
+        if (HasFatalFailure()) return;
+        handle = openPort();
+        ASSERT_GE(handle, 1) << "error " << platform::lastError();
+    }
+    std::int32_t handle = -1;
+};
+
 inline std::vector<unsigned char> allByteValues() {
     std::vector<unsigned char> v(256);
     for (int i = 0; i < 256; ++i) v[i] = static_cast<unsigned char>(i);

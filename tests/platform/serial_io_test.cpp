@@ -13,6 +13,7 @@ using namespace platform;
 using namespace std::chrono_literals;
 using testing_platform::allByteValues;
 using testing_platform::Millis;
+using testing_platform::OpenPtyPort;
 using testing_platform::PtyPort;
 
 struct CallResult {
@@ -22,14 +23,8 @@ struct CallResult {
     double ms = 0;
 };
 
-class PortIo : public PtyPort {
+class PortIo : public OpenPtyPort {
 protected:
-    void SetUp() override {
-        PtyPort::SetUp();
-        if (HasFatalFailure()) return;
-        handle = openPort();
-        ASSERT_GE(handle, 1) << "error " << lastError();
-    }
     void setTimeouts(const CommTimeouts& t) { ASSERT_EQ(SetCommTimeouts(handle, &t), 1); }
 
     // Runs `call` on another thread and times it. A call still running after five seconds is a
@@ -62,7 +57,6 @@ protected:
         });
     }
 
-    std::int32_t handle = -1;
 };
 
 TEST_F(PortIo, WrittenBytesReachTheLineUnchanged) {

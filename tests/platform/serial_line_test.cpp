@@ -9,6 +9,7 @@
 namespace {
 
 using namespace platform;
+using testing_platform::OpenPtyPort;
 using testing_platform::PtyPort;
 
 Dcb lineDcb(std::uint32_t rate, std::uint8_t bits, std::uint8_t parity, std::uint8_t stop) {
@@ -22,20 +23,13 @@ Dcb lineDcb(std::uint32_t rate, std::uint8_t bits, std::uint8_t parity, std::uin
     return d;
 }
 
-class LineSettings : public PtyPort {
+class LineSettings : public OpenPtyPort {
 protected:
-    void SetUp() override {
-        PtyPort::SetUp();
-        if (HasFatalFailure()) return;
-        handle = openPort();
-        ASSERT_GE(handle, 1) << "error " << lastError();
-    }
     termios slaveLine() {
         termios t{};
         EXPECT_EQ(::tcgetattr(slave, &t), 0);
         return t;
     }
-    std::int32_t handle = -1;
 };
 
 TEST_F(LineSettings, OpenLeavesTheLineRaw) {
