@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <bit>
-#include <charconv>
 #include <limits>
 #include <string_view>
 
+#include "image/image_bytes.h"
 #include "runtime/library_commands.h"
 
 namespace corelib {
@@ -19,11 +19,7 @@ using runtime::LibraryCommand;
 using runtime::TypeTag;
 namespace arg = runtime::arg;
 
-std::string hex(std::uint32_t v) {
-    char buffer[16] = "0x";
-    auto end = std::to_chars(buffer + 2, buffer + sizeof buffer, v, 16).ptr;
-    return std::string(buffer, end);
-}
+using image::imageBytes::hex;
 
 std::uint64_t pointerResult(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 std::uint64_t intResult(std::int32_t v) { return static_cast<std::uint32_t>(v); }

@@ -7,12 +7,6 @@
 
 namespace image::layoutBytes {
 
-std::string hex(std::uint64_t value) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(value));
-    return buf;
-}
-
 Cursor::Cursor(std::span<const std::uint8_t> data, std::size_t pos, std::size_t end, std::size_t base,
                std::string scope, std::string prefix)
     : data_(data), pos_(pos), end_(end), base_(base), scope_(std::move(scope)), prefix_(std::move(prefix)) {

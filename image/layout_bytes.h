@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image_bytes.h"
+
 namespace image::layoutBytes {
 
 // Fields are copied straight into host integers.
@@ -27,7 +29,7 @@ inline constexpr std::uint32_t transparentLabelVersion = 1;
 inline constexpr std::uint32_t timerVersion = 1;
 inline constexpr std::uint32_t fontBlockLength = 60;
 
-std::string hex(std::uint64_t value);
+using imageBytes::hex;
 
 class Cursor {
 public:

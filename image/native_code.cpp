@@ -5,7 +5,7 @@
 namespace image::nativeCode {
 namespace {
 
-std::string hex(std::uint64_t v) { return imageBytes::hex(v); }
+using imageBytes::hex;
 
 void put32(std::vector<std::uint8_t>& data, std::size_t at, std::uint32_t value) {
     imageBytes::storeU32(data, at, value);

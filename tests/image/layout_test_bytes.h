@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "image/image_bytes.h"
+
 namespace layoutTest {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -29,11 +31,7 @@ inline void putU32(Bytes& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-inline std::string hex(std::uint64_t v) {
-    char buf[24];
-    std::snprintf(buf, sizeof buf, "0x%llx", static_cast<unsigned long long>(v));
-    return buf;
-}
+using image::imageBytes::hex;
 
 // A record's bytes up to the end of its second reserved run: everything but the property block.
 inline std::size_t fixedPartBytes(std::size_t nameBytes, std::size_t bindings) {
