@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <future>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -55,6 +56,18 @@ protected:
         return timed([this, &bytes](std::uint32_t* n) {
             return WriteFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()), n, nullptr);
         });
+    }
+    // Starts `call` on another thread and returns once it has had time to block in the platform.
+    // On a loaded machine the thread may start late, so the wait counts from its start.
+    std::future<CallResult> startBlocked(std::function<CallResult()> call) {
+        auto started = std::make_shared<std::atomic<bool>>(false);
+        auto future = std::async(std::launch::async, [call, started] {
+            *started = true;
+            return call();
+        });
+        while (!*started) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(100ms);
+        return future;
     }
 
 };
@@ -198,8 +211,7 @@ TEST_F(PortIo, WriteWithoutTimeoutFinishesAsTheLineDrains) {
 
 TEST_F(PortIo, HangUpFailsBlockedAndLaterCalls) {
     std::vector<unsigned char> got(8);
-    auto blocked = std::async(std::launch::async, [&] { return read(got); });
-    std::this_thread::sleep_for(100ms);
+    auto blocked = startBlocked([&] { return read(got); });
     closeMaster();
     const auto r = blocked.get();
     EXPECT_EQ(r.ok, 0);
@@ -218,8 +230,7 @@ TEST_F(PortIo, HangUpFailsBlockedAndLaterCalls) {
 
 TEST_F(PortIo, HangUpFailsAWriteWaitingForRoom) {
     const std::vector<unsigned char> large(1 << 20, 0xAA);
-    auto blocked = std::async(std::launch::async, [&] { return write(large); });
-    std::this_thread::sleep_for(100ms);
+    auto blocked = startBlocked([&] { return write(large); });
     closeMaster();
     const auto r = blocked.get();
     EXPECT_EQ(r.ok, 0);
@@ -229,14 +240,7 @@ TEST_F(PortIo, HangUpFailsAWriteWaitingForRoom) {
 
 TEST_F(PortIo, ClosingTheHandleEndsABlockedRead) {
     std::vector<unsigned char> got(8);
-    std::atomic<bool> reading = false;
-    auto blocked = std::async(std::launch::async, [&] {
-        reading = true;
-        return read(got);
-    });
-    // On a loaded machine the reader may start late; close only once it is on its way into the read.
-    while (!reading) std::this_thread::sleep_for(1ms);
-    std::this_thread::sleep_for(100ms);
+    auto blocked = startBlocked([&] { return read(got); });
     ASSERT_EQ(CloseHandle(handle), 1);
     const auto r = blocked.get();
     EXPECT_EQ(r.ok, 0);
