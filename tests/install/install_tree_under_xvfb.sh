@@ -23,6 +23,10 @@ done
 unexpected=$(find "$prefix" -name '*test*' -o -name 'korvane-image-writer' -o -name 'close-window' \
     -o -name 'fake_runtime*' -o -name 'korvane-icon-maker')
 [ -z "$unexpected" ] || fail "installed but only for building or testing: $unexpected"
+# Nothing of the window system is loaded before the runtime is found.
+if readelf -d "$prefix/lib/korvane-timer/korvane-timer" | grep NEEDED | grep -qi qt; then
+    fail "the launcher links the window system"
+fi
 for size in 16 32 64; do
     got=$(identify -format '%wx%h' "$prefix/share/icons/hicolor/${size}x${size}/apps/korvane-timer.png")
     [ "$got" = "${size}x${size}" ] || fail "the ${size}x${size} icon is $got"
