@@ -35,16 +35,25 @@ desktop-file-validate "$prefix/share/applications/korvane-timer.desktop" || fail
 appstreamcli validate --no-net "$prefix/share/metainfo/org.korvane.timer.metainfo.xml" >/dev/null \
     || fail "metainfo does not validate"
 
-windowIcon() {
-    xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window carries no 32 x 32 icon"
+windowIcon() { # WINDOW
+    local property
+    property=$(xprop -id "$1" _NET_WM_ICON)
+    grep -qF 'Icon (32 x 32)' <<<"$property" || fail "window $1 carries no 32 x 32 icon"
 }
 
 # Through the symlink, from /, with no settings file at all.
 mkdir -p "$work/config"
 cd /
 startConsole "$prefix/bin/korvane-timer" XDG_CONFIG_HOME="$work/config"
-windowIcon
+windowIcon "$main"
 import -window root "$shots/installed-console.png"
+# The settings window (opened with 设置 at (248, 152), 80 x 32) shows the same icon.
+xdotool mousemove --window "$main" 288 168 click 1
+dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^设置时间$' | head -n 1) \
+    || fail "the settings dialog did not appear"
+windowIcon "$dialog"
+"$closeWindow" "$dialog"
+sleep 0.5
 closeConsole "$closeWindow"
 echo "installed console started through bin/ from /: window icon present, exit code 0"
 
@@ -54,6 +63,6 @@ cp "$prefix/lib/korvane-timer/korvane-timer" "$work/alone/"
 cp "$prefix/lib/korvane-timer/corelib.rtn" "$work/qel/corelib.rtx"
 printf '[Install]\nPath=%s\n' "$work/qel" >"$work/config/Brevon/Qel.conf"
 startConsole "$work/alone/korvane-timer" XDG_CONFIG_HOME="$work/config"
-windowIcon
+windowIcon "$main"
 closeConsole "$closeWindow"
 echo "copied launcher found corelib.rtx through [Install] Path=: exit code 0"

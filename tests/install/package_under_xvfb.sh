@@ -36,6 +36,7 @@ mkdir -p "$work/config"
   source "$1/tests/app/console_session.sh"
   cd /
   startConsole "$2/tree/usr/bin/korvane-timer" XDG_CONFIG_HOME="$2/config"
-  xprop -id "$main" _NET_WM_ICON | grep -q "Icon (32 x 32)" || fail "no window icon"
+  icon=$(xprop -id "$main" _NET_WM_ICON)
+  grep -qF "Icon (32 x 32)" <<<"$icon" || fail "no window icon"
   closeConsole "$3"' _ "$root" "$work" "$build/bin/close-window"
 echo "package $deb: lintian without errors, unpacked console ran and ended with exit code 0"
