@@ -1,7 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build directory.
 set(CPACK_PACKAGE_NAME korvane-timer)
 set(CPACK_PACKAGE_VENDOR "The korvane-timer developers")
-set(CPACK_PACKAGE_CONTACT "The korvane-timer developers <korvane-timer@users.noreply.korvane.org>")
+set(CPACK_PACKAGE_CONTACT "The korvane-timer developers <korvane-timer@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "timing console for a basketball scoreboard")
 set(CPACK_PACKAGE_DESCRIPTION "Runs the game clock and the shot clock of a basketball game from one
 window and sends the clock state to the scoreboard over a serial line every
@@ -16,7 +16,6 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The runtime library and the error box are loaded with dlopen, so shlibdeps sees them only as files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg, fonts-wqy-microhei")
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://korvane.org/")
 
 # Copyright and a changelog compressed the way Debian's tools do it (gzip -9n).
 set(docDir ${CMAKE_BINARY_DIR}/package-doc)
