@@ -1,6 +1,7 @@
 // The runtime library's entry points and its service table: what a program image reaches it
 // through. Services run on the one thread that runs the program.
 #include <QApplication>
+#include <QIcon>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "display_check.h"
 #include "dll_command_table.h"
 #include "handler_times.h"
 #include "library_commands.h"
@@ -24,6 +26,7 @@ namespace {
 // Exit code when the runtime cannot run a program it was handed, or a runtime error ends it.
 constexpr int runtimeFailureExit = 255;
 constexpr int runtimeErrorExit = 1;
+static_assert(runtimeFailureExit == runtime::programRefused, "the launcher reads this return as a refusal");
 
 class Runtime final : public CommandHost {
 public:
@@ -245,7 +248,15 @@ int Runtime::run() {
     static int argc = 1;
     static char name[] = "korvane-timer";
     static char* argv[] = {name, nullptr};
-    app_ = std::make_unique<QApplication>(argc, argv);
+    requireDisplay();
+    {
+        DisplayFailureGuard guard;
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    // The windows store no icon of their own; both show the application's.
+    QIcon icon;
+    for (int size : {16, 32, 64}) icon.addFile(QString(":/korvane-timer/korvane-timer-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
     windows_ = std::make_unique<WindowSystem>(
         program_.windows, EventSink{[this](std::uint32_t h) { raise(h); },
                                     [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});

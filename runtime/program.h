@@ -36,6 +36,10 @@ struct DllCommand {
 
 inline constexpr std::uint32_t programMagic = 0x4B4E5032; // "KNP2"
 
+// What the image-loading entry returns when it refuses the program it was handed; any other
+// return means the program ran.
+inline constexpr int programRefused = 255;
+
 struct Program {
     std::uint32_t magic;
     const ServiceTable** serviceTableSlot;

@@ -10,3 +10,5 @@ build=${KORVANE_BUILD_DIR:-$root/build}
 "$root/scripts/fuzz.sh" --build-only
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
+# The Debian package: built, checked by lintian and its console started from the unpacked tree.
+"$root/tests/install/package_under_xvfb.sh" "$build"

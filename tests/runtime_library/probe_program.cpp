@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     if (argc < 2) return 2;
     scenario = argv[1];
     auto dir = platform::executableDirectory();
-    auto module = dir ? platform::Module::load(*dir / "corelib.rtn") : std::nullopt;
+    if (!dir) return 3;
+    auto module = platform::Module::load(*dir / "corelib.rtn");
     if (!module) return 3;
     auto getNewSock = reinterpret_cast<void* (*)(std::int32_t)>(module->symbol("GetNewSock"));
     if (!getNewSock) return 4;

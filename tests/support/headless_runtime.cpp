@@ -74,20 +74,35 @@ struct Services {
         if (!text) throw BadRuntimeCall("null text written to " + describe(windowId, unitId));
         c.text = text;
     }
-    static void* allocate(std::uint32_t size) { return rt().allocate(size); }
+    static void notify(const char* service, std::uintptr_t argument) {
+        if (rt().onService) rt().onService(service, argument);
+    }
+    static void* allocate(std::uint32_t size) {
+        notify("allocate", size);
+        return rt().allocate(size);
+    }
     static void release(void* block) {
+        notify("release", reinterpret_cast<std::uintptr_t>(block));
         if (!block) throw BadRuntimeCall("release of null");
         if (!liveSet().erase(block)) throw BadRuntimeCall("release of a block the runtime did not hand out");
         --rt().liveBlocks_;
         std::free(block);
     }
     [[noreturn]] static void exitProgram(std::int32_t code) {
+        notify("exitProgram", static_cast<std::uintptr_t>(code));
         if (auto routine = std::exchange(rt().exitRoutine_, nullptr)) routine();
         throw ProgramExited{code};
     }
-    static void runMessageLoop() { rt().messageLoopRan_ = true; }
-    static void loadStartWindow(std::uint32_t windowId) { rt().load(windowId); }
+    static void runMessageLoop() {
+        notify("runMessageLoop", 0);
+        rt().messageLoopRan_ = true;
+    }
+    static void loadStartWindow(std::uint32_t windowId) {
+        notify("loadStartWindow", windowId);
+        rt().load(windowId);
+    }
     static void registerExitRoutine(std::uint32_t kind, runtime::Routine routine) {
+        notify("registerExitRoutine", kind);
         if (kind != runtime::exitRoutineKind) throw BadRuntimeCall("exit routine registered with kind " + std::to_string(kind));
         rt().exitRoutine_ = routine;
     }

@@ -62,6 +62,10 @@ public:
     // Blocks handed out and not given back.
     long liveBlocks() const { return liveBlocks_; }
     runtime::Routine exitRoutine() const { return exitRoutine_; }
+    // Called as the program reaches each start-up and shut-down service (allocate, release,
+    // registerExitRoutine, loadStartWindow, runMessageLoop, exitProgram), with the service's
+    // name and its first argument, before the service acts.
+    std::function<void(const std::string& service, std::uintptr_t argument)> onService;
     bool messageLoopRan() const { return messageLoopRan_; }
     corelib::DllCommandTable& dllCommands() { return dll_; }
     // Number of DLL-command calls so far, by command index.

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the Debian package in a build directory, checks it with lintian (errors fail), unpacks
+# it and starts the console from the unpacked tree under Xvfb: it must end with exit code 0.
+#   tests/install/package_under_xvfb.sh BUILD_DIR
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(cd "$1" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$build" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log" >&2; exit 1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+deb=$build/korvane-timer_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || { echo "FAIL: no $deb" >&2; exit 1; }
+dpkg-deb -f "$deb" Depends | grep -q 'fonts-dseg' || { echo "FAIL: Depends lacks fonts-dseg" >&2; exit 1; }
+
+# lintian exits 1 when it reports errors and 2 when it could not check at all; its tags go to
+# standard output (as root it also warns on standard error).
+status=0
+lintian --no-tag-display-limit "$deb" >"$work/lintian.log" 2>"$work/lintian.err" || status=$?
+cat "$work/lintian.log"
+if [ "$status" -gt 1 ]; then
+  cat "$work/lintian.err" >&2
+  echo "FAIL: lintian could not check $deb (exit $status)" >&2
+  exit 1
+fi
+if grep -q '^E:' "$work/lintian.log"; then
+  echo "FAIL: lintian reports errors for $deb" >&2
+  exit 1
+fi
+
+dpkg-deb -x "$deb" "$work/tree"
+mkdir -p "$work/config"
+"$root/scripts/with-xvfb.sh" bash -c '
+  set -euo pipefail
+  source "$1/tests/app/console_session.sh"
+  cd /
+  startConsole "$2/tree/usr/bin/korvane-timer" XDG_CONFIG_HOME="$2/config"
+  icon=$(xprop -id "$main" _NET_WM_ICON)
+  grep -qF "Icon (32 x 32)" <<<"$icon" || fail "no window icon"
+  closeConsole "$3"' _ "$root" "$work" "$build/bin/close-window"
+echo "package $deb: lintian without errors, unpacked console ran and ended with exit code 0"
