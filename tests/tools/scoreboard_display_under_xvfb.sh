@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The scoreboard's window under Xvfb, fed by the real console over a pseudo-terminal: it shows
 # "no signal" before any frame, follows the running clocks, stands still while they are
-# stopped, and goes back to "no signal" once transmission stops. Screenshots of each stage are
+# stopped, goes back to "no signal" once transmission stops, and fills the screen on F11.
+# Screenshots of each stage are
 # left in the screenshot folder.
 set -euo pipefail
 exe=$1 closeWindow=$2 scoreboard=$3 shots=$4
@@ -60,6 +61,16 @@ sleep 0.8
 digits board-no-signal-after
 same board-stopped-2 board-no-signal-after && fail "the board looks the same without a signal"
 closeConsole "$closeWindow"
+
+# F11 fills the screen, to serve as the display of a second one; Esc gives the window back.
+size() { xwininfo -id "$window" | awk '/Width:/{w=$NF} /Height:/{h=$NF} END{print w "x" h}'; }
+xdotool mousemove --window "$window" 100 100 key F11
+sleep 0.6
+[ "$(size)" = 1024x768 ] || fail "F11 left the board at $(size), not the screen's 1024x768"
+import -window root "$shots/board-full-screen.png"
+xdotool key Escape
+sleep 0.6
+[ "$(size)" = 640x400 ] || fail "Esc left the board at $(size), not 640x400"
 
 "$closeWindow" "$window"
 for _ in $(seq 1 50); do kill -0 "$board" 2>/dev/null || break; sleep 0.1; done

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "board_texts.h"
 
@@ -84,12 +85,29 @@ void BoardView::paintEvent(QPaintEvent*) {
 }
 
 void BoardView::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F11)
-        setWindowState(windowState() ^ Qt::WindowFullScreen);
-    else if (event->key() == Qt::Key_Escape && isFullScreen())
-        showNormal();
+    if (event->key() == Qt::Key_F11 && !fullScreen_)
+        enterFullScreen();
+    else if ((event->key() == Qt::Key_F11 || event->key() == Qt::Key_Escape) && fullScreen_)
+        leaveFullScreen();
     else
         QWidget::keyPressEvent(event);
+}
+
+// The screen's geometry as well as the state: without a window manager to honour the state, the
+// board still covers the screen it is on (and the state never reads as full screen, hence a flag
+// of our own).
+void BoardView::enterFullScreen() {
+    fullScreen_ = true;
+    normalGeometry_ = geometry();
+    const QRect whole = screen()->geometry();
+    showFullScreen();
+    setGeometry(whole);
+}
+
+void BoardView::leaveFullScreen() {
+    fullScreen_ = false;
+    showNormal();
+    if (normalGeometry_.isValid()) setGeometry(normalGeometry_);
 }
 
 } // namespace scoreboard_sim

@@ -2,6 +2,7 @@
 // grow with the window, and whether the line is alive.
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -23,7 +24,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void enterFullScreen();
+    void leaveFullScreen();
+
     std::optional<BoardState> board_;
+    QRect normalGeometry_;
+    bool fullScreen_ = false;
     bool alive_ = false;
     double framesPerSecond_ = 0;
 };
