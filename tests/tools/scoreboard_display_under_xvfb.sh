@@ -2,8 +2,7 @@
 # The scoreboard's window under Xvfb, fed by the real console over a pseudo-terminal: it shows
 # "no signal" before any frame, follows the running clocks, stands still while they are
 # stopped, goes back to "no signal" once transmission stops, and fills the screen on F11.
-# Screenshots of each stage are
-# left in the screenshot folder.
+# Screenshots of each stage are left in the screenshot folder.
 set -euo pipefail
 exe=$1 closeWindow=$2 scoreboard=$3 shots=$4
 mkdir -p "$shots"
