@@ -10,10 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "console_keys.h"
 #include "display_check.h"
 #include "dll_command_table.h"
 #include "handler_times.h"
+#include "key_table.h"
 #include "library_commands.h"
+#include "platform/settings_store.h"
 #include "program_loader.h"
 #include "property_trace.h"
 #include "runtime/program.h"
@@ -166,6 +169,15 @@ private:
         handlerTimes_->record(handler, std::chrono::steady_clock::now() - started);
     }
 
+    // Read once at start; each refused [Keys] entry is told once.
+    void useConfiguredKeys() {
+        KeyTable keys = resolveKeyTable(consoleKeyActions(), [](std::string_view name) {
+            return platform::readSetting("Keys", name);
+        });
+        for (const std::string& complaint : keys.complaints) std::fprintf(stderr, "korvane: %s\n", complaint.c_str());
+        windows_->setKeyBindings(std::move(keys.bindings));
+    }
+
     [[noreturn]] void end(int code) {
         // The shut-down routine runs once, however the program ends.
         if (auto routine = std::exchange(exitRoutine_, nullptr)) routine();
@@ -260,6 +272,7 @@ int Runtime::run() {
     windows_ = std::make_unique<WindowSystem>(
         program_.windows, EventSink{[this](std::uint32_t h) { raise(h); },
                                     [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
+    useConfiguredKeys();
     *handed_.serviceTableSlot = &serviceTable;
     entry->plain();
     // The entry routine ends the program itself; falling out of it is a normal end as well.

@@ -1,8 +1,10 @@
 #include "window_system.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -103,6 +105,22 @@ PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property) {
     }
 }
 
+// Sees every key press before the widget it is meant for, so a bound key works whichever
+// control has the focus and an edit box never types it.
+class KeyFilter final : public QObject {
+public:
+    explicit KeyFilter(std::function<bool(QWidget*, const QKeyEvent&)> onKey) : onKey_(std::move(onKey)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        return onKey_(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    std::function<bool(QWidget*, const QKeyEvent&)> onKey_;
+};
+
 bool guiIsUsable() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
     const QString platform = QGuiApplication::platformName();
@@ -119,6 +137,8 @@ struct WindowSystem::State {
     std::optional<std::uint32_t> startWindow;
     bool startWindowOpen = false;
     QEventLoop* loop = nullptr;
+    std::vector<KeyBinding> keys;
+    std::unique_ptr<KeyFilter> keyFilter;
 
     const image::Window* findForm(std::uint32_t windowId) const {
         const auto it = std::ranges::find(forms, windowId, &image::Window::windowId);
@@ -131,6 +151,8 @@ struct WindowSystem::State {
     }
 
     void build(const image::Window& form, Qt::WindowModality modality);
+    void showKeys(std::uint32_t windowId);
+    bool pressKey(QWidget* receiver, const QKeyEvent& event);
     void closeWindow(std::uint32_t windowId, bool deleteNow);
     bool raiseIfOpen(std::uint32_t windowId);
 };
@@ -184,7 +206,37 @@ void WindowSystem::State::build(const image::Window& form, Qt::WindowModality mo
     window->setOnClosed([this, windowId] { closeWindow(windowId, false); });
     window->setWindowModality(modality);
     windows.insert_or_assign(windowId, std::move(open));
+    showKeys(windowId);
     window->show();
+}
+
+void WindowSystem::State::showKeys(std::uint32_t windowId) {
+    for (auto& [id, control] : controls) {
+        if (id.first != windowId || control.typeId != image::typeId::button || !control.widget) continue;
+        std::vector<QKeyCombination> bound;
+        for (const KeyBinding& binding : keys)
+            if (binding.windowId == id.first && binding.unitId == id.second) bound.push_back(binding.key);
+        control.widget->setToolTip(bound.empty() ? QString()
+                                                 : QStringLiteral("快捷键：") + QString::fromStdString(keyListText(bound)));
+    }
+}
+
+bool WindowSystem::State::pressKey(QWidget* receiver, const QKeyEvent& event) {
+    QWidget* top = receiver->window();
+    const auto open = std::ranges::find_if(windows, [&](const auto& entry) { return entry.second.widget == top; });
+    if (open == windows.end()) return false;
+    // Qt keeps keys from a window a modal one blocks; this makes sure of it for keys sent to it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top) return false;
+    const QKeyCombination pressed(event.modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(event.key()));
+    const std::uint32_t windowId = open->first;
+    const auto binding = std::ranges::find_if(
+        keys, [&](const KeyBinding& b) { return b.windowId == windowId && b.key == pressed; });
+    if (binding == keys.end()) return false;
+    // A held key repeats; one press is one click, as with the mouse.
+    if (event.isAutoRepeat()) return true;
+    if (Control* control = findControl(binding->windowId, binding->unitId))
+        if (auto* button = qobject_cast<QAbstractButton*>(control->widget.data())) button->click();
+    return true;
 }
 
 bool WindowSystem::State::raiseIfOpen(std::uint32_t windowId) {
@@ -281,6 +333,16 @@ void WindowSystem::closeAll() {
     // From inside an event handler the widget that raised the event may still be on the stack.
     const bool deleteNow = state_->dispatcher->depth == 0;
     while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, deleteNow);
+}
+
+void WindowSystem::setKeyBindings(std::vector<KeyBinding> bindings) {
+    state_->keys = std::move(bindings);
+    if (!state_->keyFilter && QCoreApplication::instance()) {
+        state_->keyFilter = std::make_unique<KeyFilter>(
+            [state = state_.get()](QWidget* receiver, const QKeyEvent& event) { return state->pressKey(receiver, event); });
+        QCoreApplication::instance()->installEventFilter(state_->keyFilter.get());
+    }
+    for (const auto& [id, open] : state_->windows) state_->showKeys(id);
 }
 
 PropertyType WindowSystem::typeOf(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const {

@@ -10,8 +10,10 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "image/window_layout.h"
+#include "key_table.h"
 
 class QWidget;
 
@@ -62,6 +64,11 @@ public:
 
     // Closes and destroys every window still open.
     void closeAll();
+
+    // Replaces the keys that click buttons. A key works while a widget of its window receives
+    // it and no other window is modal, whichever control has the focus; an edit box does not
+    // get it typed. Held keys repeat nothing. Each bound button's tooltip names its keys.
+    void setKeyBindings(std::vector<KeyBinding> bindings);
 
     PropertyType typeOf(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const;
     // Empty when the control or the property does not exist.

@@ -1,66 +1,82 @@
 // A scoreboard at the far end of the serial line: it opens a pseudo-terminal, tells which device
-// stands for the port (and maps COMn to it in the settings file when asked), then shows every
-// frame the console sends, or only a summary of their timing.
+// stands for the port (and maps COMn to it in the settings file when asked), or reads a real
+// serial device; then it prints every frame the console sends, or only a summary of their
+// timing, and with --display shows the board in a window.
 #include <poll.h>
-#include <pty.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include "frame_decoder.h"
+#include "board_line.h"
+#include "display_mode.h"
+#include "frame_reader.h"
+#include "options.h"
 #include "platform/settings_store.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using namespace scoreboard_sim;
 
-void usage() {
-    std::fputs("usage: korvane-scoreboard [--map N] [--seconds S] [--quiet]\n"
-               "  --map N      write COM<N>=<pty> under [Ports] in the settings file (replacing it)\n"
-               "  --seconds S  stop after S seconds and print a summary (default: run until Ctrl+C)\n"
-               "  --quiet      print only the summary\n",
-               stderr);
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+// Until the seconds have passed, or for ever; 1 when a device line goes away.
+int printFrames(const Options& options, const BoardLine& line, FrameReader& reader) {
+    const auto stopAt =
+        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.seconds));
+    for (;;) {
+        int waitMs = 200;
+        if (options.seconds > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stopAt - Clock::now()).count();
+            if (left <= 0) return 0;
+            waitMs = static_cast<int>(std::min<long long>(left, 200));
+        }
+        pollfd p{line.fd(), POLLIN, 0};
+        if (poll(&p, 1, waitMs) <= 0) continue;
+        if (!line.isDevice() && !(p.revents & POLLIN)) continue; // nobody has the port open right now
+        if (const auto read = reader.readAvailable(); !read) {
+            std::fprintf(stderr, "korvane-scoreboard: %s: %s\n", line.name().c_str(), read.error().c_str());
+            return 1;
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    int mapPort = 0;
-    double seconds = 0;
-    bool quiet = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--map" && i + 1 < argc) {
-            mapPort = std::atoi(argv[++i]);
-            if (mapPort < 1 || mapPort > 255) return usage(), 2;
-        } else if (arg == "--seconds" && i + 1 < argc) {
-            seconds = std::atof(argv[++i]);
-        } else if (arg == "--quiet") {
-            quiet = true;
-        } else {
-            return usage(), 2;
-        }
+    const auto parsed = parseOptions({argv + 1, static_cast<std::size_t>(argc - 1)});
+    if (!parsed) {
+        std::fprintf(stderr, "korvane-scoreboard: %s\n%s", parsed.error().c_str(), usageText);
+        return 2;
     }
-
-    int master = -1, slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0) {
-        std::perror("openpty");
+    const Options& options = *parsed;
+    if (options.help) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (options.display && !displayAvailable()) {
+        std::fputs("korvane-scoreboard: --display needs a display (DISPLAY is not set)\n", stderr);
         return 1;
     }
-    termios raw{};
-    tcgetattr(slave, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave, TCSANOW, &raw);
+
+    auto opened = options.device.empty() ? BoardLine::openPseudoTerminal() : BoardLine::openDevice(options.device);
+    if (!opened) {
+        std::fprintf(stderr, "korvane-scoreboard: %s\n", opened.error().c_str());
+        return 1;
+    }
+    const BoardLine& line = *opened;
+    const char* name = line.name().c_str();
     std::printf("line: %s\n", name);
+    const int mapPort = options.mapPort;
     if (mapPort) {
         const auto file = platform::settingsFile();
         if (!file) {
@@ -73,38 +89,8 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
 
-    scoreboard_sim::FrameDecoder decoder;
-    std::uint64_t frames = 0;
-    Clock::time_point first{}, last{};
-    double longestGapMs = 0;
-    const auto stopAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    for (;;) {
-        int waitMs = 200;
-        if (seconds > 0) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(stopAt - Clock::now()).count();
-            if (left <= 0) break;
-            waitMs = static_cast<int>(std::min<long long>(left, 200));
-        }
-        pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, waitMs) <= 0 || !(p.revents & POLLIN)) continue;
-        std::uint8_t buffer[512];
-        const auto n = read(master, buffer, sizeof buffer);
-        if (n <= 0) continue; // nobody has the port open right now
-        const auto now = Clock::now();
-        for (const auto& frame : decoder.feed(buffer, static_cast<std::size_t>(n))) {
-            if (frames == 0) first = now;
-            else longestGapMs = std::max(longestGapMs, std::chrono::duration<double, std::milli>(now - last).count());
-            last = now;
-            ++frames;
-            if (!quiet) std::printf("%s\n", scoreboard_sim::decode(frame).text().c_str());
-        }
-        if (!quiet) std::fflush(stdout);
-    }
-    const double span = frames > 1 ? std::chrono::duration<double>(last - first).count() : 0.0;
-    std::printf("frames: %llu over %.2f s, %.2f frames/s, longest gap %.1f ms, bytes skipped %llu\n",
-                static_cast<unsigned long long>(frames), span, span > 0 ? (frames - 1) / span : 0.0, longestGapMs,
-                static_cast<unsigned long long>(decoder.skippedBytes()));
-    close(slave);
-    close(master);
-    return 0;
+    FrameReader reader(line.fd(), !options.quiet, line.isDevice());
+    const int code = options.display ? runDisplay(options, line, reader) : printFrames(options, line, reader);
+    std::printf("%s\n", reader.summary().c_str());
+    return code;
 }

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Runs the console from the keyboard under Xvfb against the scoreboard printer on a
+# pseudo-terminal, and reads back from the frames what each key did:
+#   F1/F3 reset both clocks, F2/F4 start them, Space stops the game clock even with a button
+#   focused, Space in the port box starts it without being typed there, F5 opens the settings
+#   window and keys do nothing while it is up; then, with [Keys] remapped, the new key works and
+#   the old one does not, and an entry that does not parse is told once.
+set -euo pipefail
+exe=$1 closeWindow=$2 scoreboard=$3
+source "$(dirname "$0")/console_session.sh"
+
+export XDG_CONFIG_HOME=$(mktemp -d)
+frames=$(mktemp)
+board=
+cleanup() { [ -n "$board" ] && kill "$board" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME" "$frames"; }
+trap cleanup EXIT
+
+"$scoreboard" --map 3 >"$frames" &
+board=$!
+for _ in $(seq 1 50); do grep -q '^mapped COM3' "$frames" && break; sleep 0.1; done
+grep -q '^mapped COM3' "$frames" || fail "the scoreboard did not map COM3"
+
+# Frames are "m:ss.t ss.t"; these look only at what came after a mark.
+mark() { wc -l <"$frames"; }
+since() { tail -n +"$(($1 + 1))" "$frames" | grep -E '^[0-9]+:[0-9]{2}\.[0-9] [0-9]+\.[0-9]$' || true; }
+lastFrame() { since 0 | tail -n 1; }
+tenths() { # "m:ss.t ss.t" -> game tenths, shot tenths
+    awk '{split($1, g, /[:.]/); split($2, s, "."); print (g[1] * 60 + g[2]) * 10 + g[3], s[1] * 10 + s[2]}' <<<"$1"
+}
+key() { xdotool key --clearmodifiers "$@"; }
+
+# Port box 编辑框1 at (64, 8) 112 x 24; 按钮5 at (184, 8) 80 x 32.
+clickBox() { xdotool mousemove --window "$main" 120 20 click 1; sleep 0.2; }
+clickSend() { xdotool mousemove --window "$main" 224 24 click 1; sleep 0.3; }
+startSending() {
+    clickBox
+    xdotool type --delay 50 3
+    clickSend
+    for _ in $(seq 1 30); do [ -n "$(lastFrame)" ] && return; sleep 0.1; done
+    fail "no frames arrived after 启动"
+}
+
+startConsole "$exe"
+startSending
+
+m=$(mark); key F1 F3; sleep 0.5
+since "$m" | grep -qx '1:10.0 14.0' || fail "F1 and F3 did not give the reset frame: $(lastFrame)"
+
+m=$(mark); key F2 F4; sleep 1.2
+read -r game shot < <(tenths "$(lastFrame)")
+[ "$game" -lt 700 ] && [ "$shot" -lt 140 ] || fail "F2 and F4 did not start both clocks: $(lastFrame)"
+echo "running after F2 F4: $(lastFrame)"
+
+# The focus sits on 按钮5 after the click; Space must still go to the game clock, not click it.
+key space; sleep 0.4
+m=$(mark); sleep 0.6
+read -r game1 shot1 < <(tenths "$(since "$m" | head -n 1)")
+read -r game2 shot2 < <(tenths "$(since "$m" | tail -n 1)")
+[ "$game1" = "$game2" ] || fail "Space did not stop the game clock: $game1 then $game2 tenths"
+[ "$shot2" -lt "$shot1" ] || fail "the shot clock stopped with the game clock"
+echo "game clock stopped at $game2 tenths, shot clock still running"
+
+# Space in the port box: the game clock starts and the box still names COM3, which the next
+# start of transmission proves by reaching the port again.
+clickBox
+m=$(mark); key space; sleep 0.8
+read -r game3 _ < <(tenths "$(since "$m" | tail -n 1)")
+[ "$game3" -lt "$game2" ] || fail "Space in the port box did not start the game clock"
+clickSend # 停止
+m=$(mark); clickSend; sleep 0.6 # 启动 again, "COM" + the box's text
+[ -n "$(since "$m")" ] || fail "no frames after restarting: Space was typed into the port box"
+echo "Space in the port box started the game clock; the box still reads 3"
+
+# F5 opens the settings window; while it is up F1 does not reset the game clock.
+key F5
+dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^设置时间$' | head -n 1) \
+    || fail "F5 did not open the settings window"
+m=$(mark)
+key F1
+xdotool key --window "$main" F1
+sleep 0.6
+since "$m" | grep -q '^1:10.0 ' && fail "F1 reset the game clock while the settings window was up"
+"$closeWindow" "$dialog"
+for _ in $(seq 1 30); do xdotool search --onlyvisible --name '^设置时间$' >/dev/null 2>&1 || break; sleep 0.1; done
+echo "F5 opened the settings window; F1 did nothing meanwhile"
+closeConsole "$closeWindow"
+
+# Remapped: G resets the game clock, F1 no longer does; the unparsable entry keeps F3.
+printf '[Keys]\nGameReset=G\nShotReset=Ctrl+Nowhere\n' >>"$XDG_CONFIG_HOME/Brevon/Qel.conf"
+startConsole "$exe"
+startSending
+m=$(mark); key F1; sleep 0.5
+since "$m" | grep -q '^1:10.0 ' && fail "F1 still resets the game clock after GameReset=G"
+m=$(mark); key g F3; sleep 0.5
+since "$m" | grep -qx '1:10.0 14.0' || fail "G and F3 did not give the reset frame: $(lastFrame)"
+closeConsole "$closeWindow"
+complaints=$(grep -c 'ShotReset=Ctrl+Nowhere' "$log" || true)
+[ "$complaints" = 1 ] || fail "the unparsable entry was told $complaints times, not once"
+grep 'ShotReset' "$log"
+echo "remapped key works, default key does not"

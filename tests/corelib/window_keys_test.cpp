@@ -1,0 +1,127 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+#include "corelib/console_keys.h"
+#include "ui/code_offsets.h"
+#include "window_test_support.h"
+
+namespace corelib {
+namespace {
+
+using namespace testing_support;
+namespace m = ui::mainWindow;
+namespace s = ui::settingsWindow;
+namespace code = ui::codeOffset;
+
+std::vector<KeyBinding> defaultKeys() { return resolveKeyTable(consoleKeyActions(), {}).bindings; }
+
+class WindowKeysTest : public ConsoleWindowsTest {
+protected:
+    void SetUp() override {
+        ConsoleWindowsTest::SetUp();
+        system.setKeyBindings(defaultKeys());
+    }
+    QLineEdit* portBox() const { return qobject_cast<QLineEdit*>(widget(m::编辑框1)); }
+};
+
+struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::uint32_t> raised;
+};
+
+// Each key is sent to the port box, to a button that is not its own, and to the window itself:
+// whichever has the focus, the key clicks its button, and the box gets nothing typed.
+class KeyToButton : public WindowKeysTest, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyToButton, clicksItsButtonWhateverHasTheFocus) {
+    const KeyCase& c = GetParam();
+    for (QWidget* receiver : {static_cast<QWidget*>(portBox()), widget(m::按钮5), system.widgetFor(m::self.windowId, m::self.unitId)}) {
+        raised.clear();
+        QTest::keyClick(receiver, c.key, c.modifiers);
+        EXPECT_EQ(raised, c.raised) << "sent to " << receiver->metaObject()->className();
+        EXPECT_EQ(portBox()->text(), QString()) << "typed into the port box";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Defaults, KeyToButton,
+    ::testing::Values(KeyCase{"F1", Qt::Key_F1, Qt::NoModifier, {code::gameClockReset}},
+                      KeyCase{"F2", Qt::Key_F2, Qt::NoModifier, {code::gameClockToggle}},
+                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, {code::gameClockToggle}},
+                      KeyCase{"F3", Qt::Key_F3, Qt::NoModifier, {code::shotClockReset}},
+                      KeyCase{"F4", Qt::Key_F4, Qt::NoModifier, {code::shotClockToggle}},
+                      KeyCase{"ShiftF1IsNotF1", Qt::Key_F1, Qt::ShiftModifier, {}},
+                      KeyCase{"UnboundKey", Qt::Key_F6, Qt::NoModifier, {}}),
+    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowKeysTest, otherKeysStillReachThePortBox) {
+    QTest::keyClicks(portBox(), "12");
+    QTest::keyClick(portBox(), Qt::Key_Backspace);
+    QTest::keyClick(portBox(), Qt::Key_3);
+    EXPECT_EQ(portBox()->text(), QStringLiteral("13"));
+    EXPECT_TRUE(raised.empty());
+}
+
+TEST_F(WindowKeysTest, aHeldKeyClicksOnce) {
+    QTest::keyPress(portBox(), Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(portBox(), &repeat);
+    }
+    QTest::keyRelease(portBox(), Qt::Key_Space);
+    EXPECT_EQ(raised, std::vector<std::uint32_t>{code::gameClockToggle});
+    EXPECT_EQ(portBox()->text(), QString());
+}
+
+TEST_F(WindowKeysTest, keysDoNothingWhileTheSettingsWindowIsUp) {
+    std::vector<std::uint32_t> raisedMeanwhile{0xffffffff};
+    QTimer::singleShot(0, [&] {
+        raised.clear();
+        QTest::keyClick(widget(m::按钮1), Qt::Key_F1);
+        QTest::keyClick(widget(m::编辑框1), Qt::Key_Space);
+        QTest::keyClick(widget(s::编辑框1), Qt::Key_F2); // not bound in the settings window
+        raisedMeanwhile = raised;
+        settingsWindow()->close();
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [this] { system.closeAll(); });
+    watchdog.start(5000);
+    ASSERT_TRUE(system.loadDialog(s::id));
+    EXPECT_EQ(raisedMeanwhile, std::vector<std::uint32_t>{});
+    raised.clear();
+    QTest::keyClick(widget(m::按钮1), Qt::Key_F1);
+    EXPECT_EQ(raised, std::vector<std::uint32_t>{code::gameClockReset}) << "keys did not come back after it closed";
+}
+
+TEST_F(WindowKeysTest, tooltipsNameTheKeysAndFollowARemap) {
+    EXPECT_EQ(widget(m::按钮1)->toolTip(), QStringLiteral("快捷键：F1"));
+    EXPECT_EQ(widget(m::按钮2)->toolTip(), QStringLiteral("快捷键：F2、Space"));
+    EXPECT_EQ(widget(m::按钮6)->toolTip(), QStringLiteral("快捷键：F5"));
+    EXPECT_EQ(widget(m::按钮5)->toolTip(), QString()) << "a button without a key";
+
+    system.setKeyBindings({{QKeyCombination(Qt::ControlModifier, Qt::Key_R), m::id, m::按钮1.unitId}});
+    EXPECT_EQ(widget(m::按钮1)->toolTip(),
+              QStringLiteral("快捷键：") + QKeySequence(Qt::ControlModifier | Qt::Key_R).toString(QKeySequence::NativeText));
+    EXPECT_EQ(widget(m::按钮2)->toolTip(), QString());
+    raised.clear();
+    QTest::keyClick(portBox(), Qt::Key_F1);
+    QTest::keyClick(portBox(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(raised, std::vector<std::uint32_t>{code::gameClockReset});
+}
+
+TEST_F(WindowKeysTest, aKeyBoundToAControlThatIsNoButtonRaisesNothing) {
+    system.setKeyBindings({{QKeyCombination(Qt::Key_F9), m::id, m::时钟1.unitId},
+                           {QKeyCombination(Qt::Key_F10), m::id, 0x12345678}});
+    QTest::keyClick(portBox(), Qt::Key_F9);
+    QTest::keyClick(portBox(), Qt::Key_F10);
+    EXPECT_TRUE(raised.empty());
+}
+
+} // namespace
+} // namespace corelib

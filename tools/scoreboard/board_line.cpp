@@ -1,0 +1,69 @@
+#include "board_line.h"
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/serial_line.h"
+
+namespace scoreboard_sim {
+namespace {
+
+std::string failed(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+} // namespace
+
+std::expected<BoardLine, std::string> BoardLine::openPseudoTerminal() {
+    BoardLine line;
+    char name[256] = {};
+    if (openpty(&line.fd_, &line.slave_, name, nullptr, nullptr) != 0) return std::unexpected(failed("openpty"));
+    termios raw{};
+    tcgetattr(line.slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(line.slave_, TCSANOW, &raw);
+    fcntl(line.fd_, F_SETFL, fcntl(line.fd_, F_GETFL) | O_NONBLOCK);
+    line.name_ = name;
+    return line;
+}
+
+std::expected<BoardLine, std::string> BoardLine::openDevice(const std::string& path) {
+    BoardLine line;
+    line.name_ = path;
+    line.fd_ = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (line.fd_ < 0) return std::unexpected(failed(path));
+    termios before{};
+    if (!isatty(line.fd_) || tcgetattr(line.fd_, &before) != 0)
+        return std::unexpected(path + ": not a serial line");
+    // The same settings the console asks for, made the same way.
+    termios raw = before;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    platform::Dcb dcb{};
+    dcb.DCBlength = sizeof dcb;
+    dcb.BaudRate = 19200;
+    dcb.ByteSize = 8;
+    dcb.Parity = platform::NOPARITY;
+    dcb.StopBits = platform::ONESTOPBIT;
+    const auto wanted = platform::termiosWithDcb(raw, dcb);
+    if (!wanted) return std::unexpected(path + ": " + wanted.error());
+    if (tcsetattr(line.fd_, TCSANOW, &*wanted) != 0) return std::unexpected(failed(path + ": setting 19200 8N1"));
+    line.restore_ = before;
+    return line;
+}
+
+BoardLine::BoardLine(BoardLine&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), slave_(std::exchange(other.slave_, -1)), name_(std::move(other.name_)),
+      restore_(std::exchange(other.restore_, std::nullopt)) {}
+
+BoardLine::~BoardLine() {
+    if (restore_) tcsetattr(fd_, TCSANOW, &*restore_);
+    if (slave_ >= 0) ::close(slave_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+} // namespace scoreboard_sim
