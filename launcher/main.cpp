@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/code_section.h"
+#include "app/embedded_program.h"
 #include "platform/module_loader.h"
 #include "platform/settings_store.h"
 

@@ -25,7 +25,7 @@ runtime::OwnedText frameField(const char* decimalText) {
     if (value > 0xFF) value = 0xFF;
     if (value < 0) value = 0;
     auto digits = integerToHexText(value);
-    if (runtime::textLength(digits.get()) == 1) return runtime::concatText({"0", digits.c_str()});
+    if (runtime::command::textLength(digits.get()) == 1) return runtime::concatText({"0", digits.c_str()});
     return digits;
 }
 

@@ -43,7 +43,7 @@ runtime::OwnedText integerToHexText(std::int64_t value) {
         auto upper = int32ToHex8(high);
         text = runtime::concatText({upper.c_str(), text.c_str()});
     }
-    const auto length = runtime::textLength(text.get());
+    const auto length = command::textLength(text.get());
     std::int32_t zeros = 0;
     while (zeros < length - 1 && text.get()[zeros] == '0') ++zeros;
     return command::textRight(text.get(), length - zeros);

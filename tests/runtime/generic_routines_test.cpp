@@ -50,8 +50,7 @@ TEST_F(WithRuntime, ConcatenationAlwaysGivesANewBlock) {
 
     auto joined = runtime::concatText({"00 00 ", "2D", nullptr, " ", "07"});
     EXPECT_STREQ(joined.c_str(), "00 00 2D 07");
-    EXPECT_EQ(runtime::textLength(joined.get()), 11);
-    EXPECT_EQ(runtime::textLength(nullptr), 0);
+    EXPECT_EQ(std::strlen(joined.get()), 11u);
 }
 
 TEST_F(WithRuntime, ByteSetConcatenationOfEmptyPartsIsNull) {

@@ -8,7 +8,7 @@
 
 #include "corelib/library_commands.h"
 #include "runtime/commands.h"
-#include "runtime/library_commands.h"
+#include "runtime/command_numbers.h"
 #include "support/headless_runtime.h"
 #include "ui/main_window_layout.h"
 #include "support/case_names.h"
