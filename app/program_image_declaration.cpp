@@ -52,7 +52,7 @@ std::expected<image::ProgramImage, std::string> declareProgramImage() {
 
     std::vector<image::nativeCode::PlacedRoutine> placed;
     for (const auto& r : routinePlaces)
-        placed.push_back({r.offset, static_cast<image::nativeCode::RoutineKind>(r.kind)});
+        placed.push_back({r.offset, r.kind});
     auto code = image::nativeCode::buildCodeSection(placed, ui::codeOffset::codeSize);
     if (!code) return std::unexpected("code section: " + code.error());
 
