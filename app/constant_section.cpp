@@ -6,7 +6,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "clock/clock_fields.h"
+#include "link/frame.h"
+#include "link/hex_text.h"
 #include "serial/dll_commands.h"
+#include "serial/serial_port.h"
+#include "serial/transmission_button.h"
 
 namespace app {
 namespace {
@@ -48,31 +53,33 @@ ConstantSection buildConstantSection(const std::array<std::uint32_t, 9>& methodO
     namespace o = constOffset;
     Packer p;
     ConstantSection section;
-    p.at(o::ten), p.text("10");
-    p.at(o::one), p.text("1");
-    p.at(o::zero), p.text("0");
+    p.at(o::ten), p.text(clocks::text::ten);
+    p.at(o::one), p.text(clocks::text::one);
+    // One stored "0" serves the clock fields and the frame's field padding.
+    static_assert(std::string_view(clocks::text::zero) == scoreboard::frameText::fieldPadding);
+    p.at(o::zero), p.text(clocks::text::zero);
     p.at(o::emptyText), p.text("");
-    p.at(o::oneDouble), p.number(1.0);
-    p.at(o::fiftyNine), p.text("59");
-    p.at(o::nine), p.text("9");
-    p.at(o::stop), p.text("\xcd\xa3\xd6\xb9");  // 停止
-    p.at(o::start), p.text("\xc6\xf4\xb6\xaf"); // 启动
-    p.at(o::frameSuffix), p.text(" 00 AB CD ");
-    p.at(o::blank), p.text(" ");
-    p.at(o::framePrefix), p.text("00 00 ");
-    p.at(o::sixteen), p.number(16.0);
+    p.at(o::oneDouble), p.number(clocks::countStep);
+    p.at(o::fiftyNine), p.text(clocks::text::fiftyNine);
+    p.at(o::nine), p.text(clocks::text::nine);
+    p.at(o::stop), p.text(serial::captionStop);
+    p.at(o::start), p.text(serial::captionStart);
+    p.at(o::frameSuffix), p.text(scoreboard::frameText::suffix);
+    p.at(o::blank), p.text(scoreboard::frameText::separator);
+    p.at(o::framePrefix), p.text(scoreboard::frameText::prefix);
+    p.at(o::sixteen), p.number(scoreboard::hexBase);
     p.at(o::emptyByteSet), p.byteSet("");
-    p.at(o::two), p.number(2.0);
-    p.at(o::hexDigits), p.byteSet("0123456789ABCDEF");
-    p.at(o::com), p.text("COM");
-    p.at(o::fourteen), p.text("14");
-    p.at(o::twentyFour), p.text("24");
+    p.at(o::two), p.number(scoreboard::digitsPerByte);
+    p.at(o::hexDigits), p.byteSet(scoreboard::hexDigits);
+    p.at(o::com), p.text(serial::portPrefix);
+    p.at(o::fourteen), p.text(clocks::text::fourteen);
+    p.at(o::twentyFour), p.text(clocks::text::twentyFour);
     p.at(o::methodTable);
     for (std::uint32_t slot = 0; slot < methodOffsets.size(); ++slot) {
         section.fixups.push_back(((o::methodTable + 4 * slot) << 3) | 3);
         p.word(methodOffsets[slot]);
     }
-    p.at(o::devicePrefix), p.text("//./");
+    p.at(o::devicePrefix), p.text(serial::devicePrefix);
     p.at(o::portTimeouts), p.byteSet(std::string_view("\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0", 16));
 
     // Each library spelling and each function name is stored once and shared.

@@ -4,7 +4,7 @@
 #include "image/native_code.h"
 #include "image/program_image_writer.h"
 #include "image/window_layout_writer.h"
-#include "routine_list.h"
+#include "routine_table.h"
 #include "serial/dll_commands.h"
 #include "ui/layout_builder.h"
 #include "ui/main_window_layout.h"
@@ -51,8 +51,8 @@ std::expected<image::ProgramImage, std::string> declareProgramImage() {
         program.dllCommands.push_back({constants.dllLibraryOffsets[i], constants.dllFunctionOffsets[i]});
 
     std::vector<image::nativeCode::PlacedRoutine> placed;
-    for (const auto& r : routineList)
-        placed.push_back({r.offset, static_cast<image::nativeCode::RoutineKind>(r.kind)});
+    for (const auto& r : routinePlaces)
+        placed.push_back({r.offset, r.kind});
     auto code = image::nativeCode::buildCodeSection(placed, ui::codeOffset::codeSize);
     if (!code) return std::unexpected("code section: " + code.error());
 

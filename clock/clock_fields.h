@@ -30,7 +30,7 @@ void writeConstant(runtime::ControlRef field, const char* text);
 bool isRunning(runtime::ControlRef timer);
 void setRunning(runtime::ControlRef timer, bool running);
 
-// Constant texts the clock writes.
+// Constant texts the clock writes and compares; the program image stores each once.
 namespace text {
 inline constexpr const char* zero = "0";
 inline constexpr const char* one = "1";
@@ -38,6 +38,10 @@ inline constexpr const char* nine = "9";
 inline constexpr const char* ten = "10";
 inline constexpr const char* fourteen = "14";
 inline constexpr const char* fiftyNine = "59";
+inline constexpr const char* twentyFour = "24";
 } // namespace text
+
+// What a tick takes off the field it counts down.
+inline constexpr double countStep = 1.0;
 
 } // namespace clocks

@@ -17,16 +17,16 @@ void gameClockTick() {
         return;
     }
     if (!isZero(tenths.c_str())) {
-        addToField(节跑秒, tenths.c_str(), -1.0);
+        addToField(节跑秒, tenths.c_str(), -countStep);
         return;
     }
     if (!isZero(seconds.c_str())) {
-        addToField(节秒, seconds.c_str(), -1.0);
+        addToField(节秒, seconds.c_str(), -countStep);
         writeConstant(节跑秒, text::nine);
         return;
     }
     if (fieldValue(minutes.c_str()) > 0) {
-        addToField(节分, minutes.c_str(), -1.0);
+        addToField(节分, minutes.c_str(), -countStep);
         writeConstant(节秒, text::fiftyNine);
         writeConstant(节跑秒, text::nine);
     }
@@ -41,11 +41,11 @@ void shotClockTick() {
         return;
     }
     if (isZero(tenths.c_str())) {
-        addToField(进攻秒, seconds.c_str(), -1.0);
+        addToField(进攻秒, seconds.c_str(), -countStep);
         writeConstant(进攻跑秒, text::nine);
         return;
     }
-    addToField(进攻跑秒, tenths.c_str(), -1.0);
+    addToField(进攻跑秒, tenths.c_str(), -countStep);
 }
 
 } // namespace clocks

@@ -11,8 +11,6 @@ namespace {
 namespace s = ui::settingsWindow;
 namespace m = ui::mainWindow;
 
-constexpr char twentyFour[] = "24";
-
 void spin(runtime::ControlRef box, std::int32_t step, const char* upperLimit) {
     addToField(box, readField(box).c_str(), static_cast<double>(step));
     if (fieldValue(readField(box).c_str()) < 0) writeConstant(box, text::zero);
@@ -31,7 +29,7 @@ void openSettings() { runtime::command::loadWindow(s::self); }
 void minutesSpin(std::int32_t step) { spin(s::编辑框1, step, nullptr); }
 void secondsSpin(std::int32_t step) { spin(s::编辑框2, step, text::fiftyNine); }
 void tenthsSpin(std::int32_t step) { spin(s::编辑框3, step, text::nine); }
-void shotSecondsSpin(std::int32_t step) { spin(s::编辑框4, step, twentyFour); }
+void shotSecondsSpin(std::int32_t step) { spin(s::编辑框4, step, text::twentyFour); }
 void shotTenthsSpin(std::int32_t step) { spin(s::编辑框5, step, text::nine); }
 
 void confirmSettings() {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "image/image_bytes.h"
-#include "runtime/library_commands.h"
+#include "runtime/command_numbers.h"
 
 namespace corelib {
 namespace {

@@ -18,12 +18,13 @@
 #include "deadline_timer.h"
 #include "form_widget.h"
 #include "text_codec.h"
+#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
 
-constexpr std::uint32_t textProperty = 8; // a timer's interval shares this number
-constexpr std::uint32_t captionProperty = 10;
+constexpr std::uint32_t textProperty = runtime::number(runtime::Property::text); // a timer's interval too
+constexpr std::uint32_t captionProperty = runtime::number(runtime::Property::caption);
 
 // Raises events and counts how deep inside event handlers we are. A window closed from a handler
 // is parked until the outermost handler has returned: with a dialog's nested loop on the stack,

@@ -24,13 +24,17 @@
 #include <string>
 #include <vector>
 
+#include "runtime/program.h"
+#include "runtime/service_table.h"
+
 namespace image::nativeCode {
 
 inline constexpr std::uint32_t recordMarker = 0x4E54524B;
 inline constexpr std::uint32_t recordSize = 16;
 inline constexpr std::uint32_t stubSize = 6;
 
-enum class RoutineKind : std::uint32_t { plain = 0, stepped = 1, method = 2 };
+// The kind a record carries is the kind of the routine the executable hands the runtime.
+using runtime::RoutineKind;
 
 struct RoutineRecord {
     std::uint32_t number = 0;
@@ -38,8 +42,15 @@ struct RoutineRecord {
 };
 
 // The service slots the stubs jump through, in stored order.
-inline constexpr std::array<std::uint32_t, 11> stubSlots{0x24, 0x28, 0x2C, 0x30, 0x18, 0x00,
-                                                        0x04, 0x20, 0x0C, 0x14, 0x10};
+inline constexpr auto stubSlots = [] {
+    using enum runtime::ServiceSlot;
+    constexpr runtime::ServiceSlot order[] = {exitProgram,        runMessageLoop, loadStartWindow, registerExitRoutine,
+                                              allocate,           reportRuntimeError, callDllCommand, release,
+                                              callLibraryCommand, writeProperty,  readProperty};
+    std::array<std::uint32_t, std::size(order)> slots{};
+    for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<std::uint32_t>(order[i]);
+    return slots;
+}();
 
 struct CodeSection {
     std::vector<std::uint8_t> data;

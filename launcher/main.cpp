@@ -1,6 +1,6 @@
 // The executable's start: find the runtime library, ask it for its image-loading entry and hand
 // it the program. Nothing here knows windows.
-#include "app/code_section.h"
+#include "app/embedded_program.h"
 #include "failure_report.h"
 #include "runtime/program.h"
 #include "runtime_search.h"

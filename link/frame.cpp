@@ -14,9 +14,7 @@ namespace {
 using namespace ui::mainWindow;
 using runtime::Property;
 
-constexpr char framePrefix[] = "00 00 ";
-constexpr char frameSuffix[] = " 00 AB CD ";
-constexpr char separator[] = " ";
+using frameText::separator;
 
 } // namespace
 
@@ -25,7 +23,7 @@ runtime::OwnedText frameField(const char* decimalText) {
     if (value > 0xFF) value = 0xFF;
     if (value < 0) value = 0;
     auto digits = integerToHexText(value);
-    if (runtime::textLength(digits.get()) == 1) return runtime::concatText({"0", digits.c_str()});
+    if (runtime::command::textLength(digits.get()) == 1) return runtime::concatText({frameText::fieldPadding, digits.c_str()});
     return digits;
 }
 
@@ -42,8 +40,8 @@ void buildAndSendFrame() {
     auto minutesField = frameField(minutes.c_str());
     auto tenthsField = frameField(combined.c_str());
     auto shotField = frameField(shotSeconds.c_str());
-    auto frameText = runtime::concatText({framePrefix, secondsField.c_str(), separator, minutesField.c_str(), separator,
-                                          tenthsField.c_str(), separator, shotField.c_str(), frameSuffix});
+    auto frameText = runtime::concatText({frameText::prefix, secondsField.c_str(), separator, minutesField.c_str(), separator,
+                                          tenthsField.c_str(), separator, shotField.c_str(), frameText::suffix});
 
     runtime::writeText(标签1, Property::text, frameText.c_str());
     auto stored = runtime::readText(标签1, Property::text);

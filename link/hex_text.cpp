@@ -11,12 +11,16 @@ namespace command = runtime::command;
 
 constexpr std::uint32_t hexTextToBytesRoutine = 0x0401E6E0;
 
-// The digit table as the byte set it is stored as: a digit's value is its position minus 1.
+// The digit table as the byte set it is stored as.
 struct DigitTable {
-    runtime::ByteSetHeader header{1, 16};
-    char digits[16] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+    runtime::ByteSetHeader header;
+    char digits[sizeof hexDigits - 1];
 };
-const DigitTable digitTable;
+constexpr DigitTable digitTable = [] {
+    DigitTable table{{1, sizeof table.digits}, {}};
+    for (std::size_t i = 0; i < sizeof table.digits; ++i) table.digits[i] = hexDigits[i];
+    return table;
+}();
 
 double digitPosition(const char* text, std::int32_t position) {
     auto character = command::textMiddle(text, position, 1);
@@ -43,7 +47,7 @@ runtime::OwnedText integerToHexText(std::int64_t value) {
         auto upper = int32ToHex8(high);
         text = runtime::concatText({upper.c_str(), text.c_str()});
     }
-    const auto length = runtime::textLength(text.get());
+    const auto length = command::textLength(text.get());
     std::int32_t zeros = 0;
     while (zeros < length - 1 && text.get()[zeros] == '0') ++zeros;
     return command::textRight(text.get(), length - zeros);
@@ -52,12 +56,12 @@ runtime::OwnedText integerToHexText(std::int64_t value) {
 runtime::OwnedByteSet hexTextToBytes(const char* const& text) {
     auto digits = command::removeBlanks(text);
     const auto length = command::textLength(digits.get());
-    const auto count = runtime::truncateTowardZero(command::divide(length, 2.0));
+    const auto count = runtime::truncateTowardZero(command::divide(length, digitsPerByte));
     auto bytes = command::zeroBytes(static_cast<std::int32_t>(count));
     for (std::int64_t k = 1; k <= count; ++k) {
         const double high = digitPosition(digits.c_str(), static_cast<std::int32_t>(2 * k - 1));
         const double low = digitPosition(digits.c_str(), static_cast<std::int32_t>(2 * k));
-        const auto value = runtime::truncateTowardZero((high - 1.0) * 16.0 + (low - 1.0));
+        const auto value = runtime::truncateTowardZero((high - 1.0) * hexBase + (low - 1.0));
         auto* place = static_cast<std::uint8_t*>(runtime::elementAt(bytes.get(), k, 1, {hexTextToBytesRoutine, 1}));
         *place = static_cast<std::uint8_t>(value & 0xFF);
     }

@@ -7,6 +7,11 @@
 
 namespace scoreboard {
 
+// The digit table, stored as a byte set: a digit's value is its 1-based position minus 1.
+inline constexpr char hexDigits[] = "0123456789ABCDEF";
+inline constexpr double hexBase = 16.0;
+inline constexpr double digitsPerByte = 2.0;
+
 // Exactly eight uppercase digits, most significant first.
 runtime::OwnedText int32ToHex8(std::uint32_t value);
 

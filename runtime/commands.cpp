@@ -4,7 +4,7 @@
 #include <bit>
 
 #include "arg_record.h"
-#include "library_commands.h"
+#include "command_numbers.h"
 #include "services.h"
 
 namespace runtime {

@@ -18,15 +18,13 @@ int compareText(const char* a, const char* b) {
     }
 }
 
-std::int32_t textLength(const char* text) { return text ? static_cast<std::int32_t>(std::strlen(text)) : 0; }
-
 OwnedText concatText(std::initializer_list<const char*> parts) {
     std::size_t total = 0;
-    for (const char* p : parts) total += static_cast<std::size_t>(textLength(p));
+    for (const char* p : parts) total += (p ? std::strlen(p) : 0);
     auto* block = static_cast<char*>(allocate(static_cast<std::uint32_t>(total + 1)));
     char* out = block;
     for (const char* p : parts) {
-        auto n = static_cast<std::size_t>(textLength(p));
+        auto n = (p ? std::strlen(p) : 0);
         if (n) std::memcpy(out, p, n);
         out += n;
     }

@@ -14,9 +14,6 @@ namespace runtime {
 int compareText(const char* a, const char* b);
 inline bool textEquals(const char* a, const char* b) { return compareText(a, b) == 0; }
 
-// Bytes before the terminator; 0 for null.
-std::int32_t textLength(const char* text);
-
 // Always a new block, also when every part is empty.
 OwnedText concatText(std::initializer_list<const char*> parts);
 

@@ -13,4 +13,7 @@ enum class Property : std::uint32_t {
 // A timer's interval shares the text property's number.
 inline constexpr Property interval = Property::text;
 
+// The number as the property services carry it.
+constexpr std::uint32_t number(Property p) { return static_cast<std::uint32_t>(p); }
+
 } // namespace runtime

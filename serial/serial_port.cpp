@@ -26,7 +26,6 @@ constexpr std::int32_t defaultReadSize = 100;
 // about n ms with what has come; a write gives up after 50 ms, half a transmission tick.
 constexpr std::uint32_t portTimeouts[5] = {0, 1, 0, 0, 50};
 
-const char devicePrefix[] = "//./";
 
 std::uintptr_t word(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }

@@ -39,9 +39,11 @@ SerialPort* createSerialPort();
 // Line settings the platform takes as codes.
 namespace stopBits {
 inline constexpr std::int32_t one = 0;
-inline constexpr std::int32_t oneAndAHalf = 1;
 inline constexpr std::int32_t two = 2;
 } // namespace stopBits
+
+// `open` names the device this and the port name: "//./COM3".
+inline constexpr char devicePrefix[] = "//./";
 
 // How long readAtLeast waits for the bytes it wants before it gives up with what it has.
 inline constexpr std::int32_t readAtLeastPatienceMs = 2000;

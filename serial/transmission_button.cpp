@@ -7,7 +7,6 @@
 
 namespace serial {
 namespace {
-constexpr char portPrefix[] = "COM";
 constexpr std::int32_t sendInterval = 100; // one frame per 100 ms
 } // namespace
 

@@ -6,6 +6,9 @@ namespace serial {
 inline constexpr char captionStart[] = "\xc6\xf4\xb6\xaf"; // 启动
 inline constexpr char captionStop[] = "\xcd\xa3\xd6\xb9";  // 停止
 
+// The port name is this and the number in the port-number box.
+inline constexpr char portPrefix[] = "COM";
+
 // Line settings of the scoreboard link: 19200 baud, 8 data bits, no parity, one stop bit.
 inline constexpr int linkRate = 19200;
 inline constexpr int linkDataBits = 8;

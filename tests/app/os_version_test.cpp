@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "platform/os_version.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, KernelRelease,
                                            ReleaseCase{"10.0", 10, 0, 0, 0x0A00},
                                            // Only the low byte of each number is kept.
                                            ReleaseCase{"256.300.70000", 256, 300, 70000, 0x002C},
-                                           ReleaseCase{"", 0, 0, 0, 0}, ReleaseCase{"x.y", 0, 0, 0, 0}));
+                                           ReleaseCase{"", 0, 0, 0, 0}, ReleaseCase{"x.y", 0, 0, 0, 0}),
+                         testing_support::namedBy([](const ReleaseCase& c) {
+                             return testing_support::identifier(c.release);
+                         }));
 
 } // namespace

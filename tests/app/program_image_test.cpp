@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/code_section.h"
+#include "app/embedded_program.h"
+#include "app/routine_table.h"
 #include "app/constant_section.h"
 #include "app/program_image_declaration.h"
-#include "app/routine_list.h"
 #include "image/program_image.h"
 #include "image/program_image_writer.h"
 #include "image/window_layout_reader.h"

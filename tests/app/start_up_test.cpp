@@ -2,7 +2,8 @@
 
 #include <cfenv>
 
-#include "app/code_section.h"
+#include "app/embedded_program.h"
+#include "app/routine_table.h"
 #include "app/globals.h"
 #include "app/start_up.h"
 #include "corelib/program_loader.h"
@@ -19,9 +20,9 @@ using testing_support::ProgramExited;
 namespace m = ui::mainWindow;
 
 TEST(StartUp, ShowsTheMainWindowRunsTheLoopAndEndsWithZero) {
-    HeadlessRuntime rt(ui::allWindows(), app::codeSection());
+    HeadlessRuntime rt(ui::allWindows(), app::routineTable);
     std::fesetround(FE_UPWARD);
-    const auto* entry = runtime::findRoutine(app::codeSection(), ui::codeOffset::entry);
+    const auto* entry = runtime::findRoutine(app::routineTable, ui::codeOffset::entry);
     ASSERT_NE(entry, nullptr);
     try {
         entry->plain();
@@ -47,13 +48,13 @@ TEST(StartUp, ShowsTheMainWindowRunsTheLoopAndEndsWithZero) {
 }
 
 TEST(StartUp, EntryAndShutDownAreNamedByTheirCodeOffsets) {
-    auto loaded = corelib::loadProgram(app::embeddedImage(), app::codeSection(), nullptr);
+    auto loaded = corelib::loadProgram(app::embeddedImage(), app::routineTable, nullptr);
     ASSERT_TRUE(loaded) << loaded.error();
     EXPECT_EQ(loaded->entryOffset, ui::codeOffset::entry);
     auto entry = loaded->routineAt(loaded->entryOffset);
     ASSERT_TRUE(entry) << entry.error();
     EXPECT_EQ((*entry)->plain, &app::entryRoutine);
-    const auto* shutDown = runtime::findRoutine(app::codeSection(), ui::codeOffset::shutDown);
+    const auto* shutDown = runtime::findRoutine(app::routineTable, ui::codeOffset::shutDown);
     ASSERT_NE(shutDown, nullptr);
     EXPECT_EQ(shutDown->plain, &app::shutDownRoutine);
 }
@@ -64,7 +65,7 @@ TEST(CodeSection, BoundOffsetsResolve) {
         for (const auto& unit : window.units)
             for (const auto& binding : unit.bindings) {
                 EXPECT_EQ(binding.event, 0u);
-                const auto* routine = runtime::findRoutine(app::codeSection(), binding.handler);
+                const auto* routine = runtime::findRoutine(app::routineTable, binding.handler);
                 if (!routine) continue;
                 EXPECT_EQ(routine->kind, unit.typeId == image::typeId::spinner ? runtime::RoutineKind::stepped
                                                                                : runtime::RoutineKind::plain);

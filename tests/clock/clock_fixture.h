@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/code_section.h"
+#include "app/routine_table.h"
 #include "support/clock_displays.h"
 #include "support/headless_runtime.h"
 #include "ui/main_window_layout.h"
@@ -32,7 +32,7 @@ protected:
     bool gameRunning() const { return rt.interval(m::时钟1) != 0; }
     bool shotRunning() const { return rt.interval(m::时钟2) != 0; }
 
-    testing_support::HeadlessRuntime rt{ui::allWindows(), app::codeSection()};
+    testing_support::HeadlessRuntime rt{ui::allWindows(), app::routineTable};
 };
 
 } // namespace clock_test

@@ -1,6 +1,7 @@
 #include "clock_fixture.h"
 
 #include "clock/clock_fields.h"
+#include "support/case_names.h"
 
 namespace clock_test {
 namespace {
@@ -28,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameClockTick,
                                            GameTick{"0", "10", "0", "0:9.9"}, GameTick{"0", "0", "1", "0:0.0"},
                                            GameTick{"12", "30", "9", "12:30.8"}, GameTick{"300", "0", "0", "299:59.9"},
                                            // Non-canonical texts are not zero, so they count on.
-                                           GameTick{"0", "0", "00", "0:0.-1"}, GameTick{"0", "0", "", "0:0.-1"}));
+                                           GameTick{"0", "0", "00", "0:0.-1"}, GameTick{"0", "0", "", "0:0.-1"}),
+                         testing_support::namedBy([](const GameTick& c) {
+                             using testing_support::identifier;
+                             return "from" + identifier(c.minutes) + "_" + identifier(c.seconds) + "_" + identifier(c.tenths);
+                         }));
 
 struct ShotTick {
     const char* seconds;
@@ -50,7 +55,10 @@ TEST_P(ShotClockTick, TakesOneTenthWithBorrow) {
 INSTANTIATE_TEST_SUITE_P(Cases, ShotClockTick,
                          ::testing::Values(ShotTick{"10", "0", "9.9"}, ShotTick{"14", "0", "13.9"},
                                            ShotTick{"0", "1", "0.0"}, ShotTick{"24", "9", "24.8"},
-                                           ShotTick{"00", "0", "-1.9"}));
+                                           ShotTick{"00", "0", "-1.9"}),
+                         testing_support::namedBy([](const ShotTick& c) {
+                             return "from" + testing_support::identifier(c.seconds) + "_" + testing_support::identifier(c.tenths);
+                         }));
 
 TEST_F(ClockFixture, GameClockStopsOnTheTickAfterZeroWithoutChangingAField) {
     setGame("0", "0", "1");

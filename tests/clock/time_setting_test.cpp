@@ -1,4 +1,5 @@
 #include "clock_fixture.h"
+#include "support/case_names.h"
 
 namespace clock_test {
 namespace {
@@ -45,7 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                       SpinCase{s::调节器1, s::编辑框1, "255", 1, "256"},
                       // At the top of a 32-bit value the box holds, never turning negative.
                       SpinCase{s::调节器1, s::编辑框1, "2147483647", 1, "2147483648"},
-                      SpinCase{s::调节器1, s::编辑框1, "2147483648", 1, "2147483648"}));
+                      SpinCase{s::调节器1, s::编辑框1, "2147483648", 1, "2147483648"}),
+    testing_support::namedBy([](const SpinCase& c) {
+        const runtime::ControlRef boxes[] = {s::编辑框1, s::编辑框2, s::编辑框3, s::编辑框4, s::编辑框5};
+        int box = 0;
+        while (box < 5 && !(boxes[box] == c.box)) ++box;
+        return "box" + std::to_string(box + 1) + "_" + testing_support::identifier(c.before) +
+               (c.step < 0 ? "_minus" : "_plus") + std::to_string(c.step < 0 ? -c.step : c.step);
+    }));
 
 TEST_F(TimeSetting, TheSumIsWrittenBeforeTheClamp) {
     open();

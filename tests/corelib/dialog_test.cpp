@@ -9,6 +9,7 @@
 
 #include "ui/code_offsets.h"
 #include "window_test_support.h"
+#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
@@ -17,7 +18,7 @@ using namespace testing_support;
 namespace s = ui::settingsWindow;
 namespace m = ui::mainWindow;
 namespace code = ui::codeOffset;
-constexpr std::uint32_t textProperty = 8;
+constexpr std::uint32_t textProperty = runtime::number(runtime::Property::text);
 
 // A dialog test must never hang: whatever it waits for, the watchdog closes everything.
 class DialogTest : public ConsoleWindowsTest {

@@ -6,6 +6,7 @@
 
 #include "ui/code_offsets.h"
 #include "window_test_support.h"
+#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
@@ -79,7 +80,7 @@ TEST_F(SettingsWindowTest, valueBoxesShowZeroInTwentyPixelDigitsAndRefuseInput) 
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClicks(box, "12");
         EXPECT_EQ(box->text(), QStringLiteral("0"));
-        EXPECT_EQ(system.read(s::id, c.box.unitId, 8), PropertyValue{std::string("0")});
+        EXPECT_EQ(system.read(s::id, c.box.unitId, runtime::number(runtime::Property::text)), PropertyValue{std::string("0")});
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "window_test_support.h"
+#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
@@ -181,9 +182,9 @@ TEST_F(OddWindowTest, spinnersAndUnknownKindsHaveNoProperties) {
     ASSERT_NE(at(0x104), nullptr);
     EXPECT_EQ(at(0x104)->geometry(), QRect(0, 60, 50, 20));
     for (const std::uint32_t unitId : {0x104u, 0x105u}) {
-        EXPECT_EQ(system.typeOf(id, unitId, 8), PropertyType::none);
-        EXPECT_EQ(system.typeOf(id, unitId, 10), PropertyType::none);
-        EXPECT_FALSE(system.read(id, unitId, 8).has_value());
+        EXPECT_EQ(system.typeOf(id, unitId, runtime::number(runtime::Property::text)), PropertyType::none);
+        EXPECT_EQ(system.typeOf(id, unitId, runtime::number(runtime::Property::caption)), PropertyType::none);
+        EXPECT_FALSE(system.read(id, unitId, runtime::number(runtime::Property::text)).has_value());
         EXPECT_FALSE(system.write(id, unitId, 8, std::string("1")));
     }
 }

@@ -7,6 +7,7 @@
 
 #include "ui/code_offsets.h"
 #include "window_test_support.h"
+#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
@@ -16,7 +17,7 @@ using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 namespace m = ui::mainWindow;
 namespace code = ui::codeOffset;
-constexpr std::uint32_t intervalProperty = 8;
+constexpr std::uint32_t intervalProperty = runtime::number(runtime::interval);
 
 TEST_F(MainWindowTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
     const std::pair<runtime::ControlRef, std::uint32_t> buttons[] = {

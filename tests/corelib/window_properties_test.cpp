@@ -3,14 +3,15 @@
 #include <QPushButton>
 
 #include "window_test_support.h"
+#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
 
 using namespace testing_support;
 namespace m = ui::mainWindow;
-constexpr std::uint32_t text = 8;
-constexpr std::uint32_t caption = 10;
+constexpr std::uint32_t text = runtime::number(runtime::Property::text);
+constexpr std::uint32_t caption = runtime::number(runtime::Property::caption);
 
 struct TypeCase {
     const char* name;

@@ -6,6 +6,7 @@
 #include "serial/transmission_button.h"
 #include "support/console_fixture.h"
 #include "support/pty_port.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -50,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCase{"0", "0", "0", "0", "9", {0, 0, 0, 0, 0x5A, 0, 0, 0xAB, 0xCD}},
                       FrameCase{"99", "59", "9", "24", "9", {0, 0, 0x3B, 0x63, 0x63, 0x18, 0, 0xAB, 0xCD}},
                       // Beyond one byte the field is held at FF so the frame keeps its nine bytes.
-                      FrameCase{"300", "5", "0", "0", "0", {0, 0, 0x05, 0xFF, 0, 0, 0, 0xAB, 0xCD}}));
+                      FrameCase{"300", "5", "0", "0", "0", {0, 0, 0x05, 0xFF, 0, 0, 0, 0xAB, 0xCD}}),
+    testing_support::namedBy([](const FrameCase& c) {
+        return std::string("game") + c.minutes + "_" + c.seconds + "_" + c.tenths + "_shot" + c.shotSeconds + "_" + c.shotTenths;
+    }));
 
 TEST_F(FramesOnTheLine, TheFrameTextPassesThrough标签1) {
     setGame("7", "45", "3");

@@ -5,6 +5,7 @@
 
 #include "link/hex_text.h"
 #include "support/headless_runtime.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntegerToHexText,
                                            NumberCase{16, "10"}, NumberCase{59, "3B"}, NumberCase{255, "FF"},
                                            NumberCase{256, "100"}, NumberCase{1LL << 32, "100000000"},
                                            NumberCase{0x123456789ALL, "123456789A"},
-                                           NumberCase{-1, "FFFFFFFFFFFFFFFF"}));
+                                           NumberCase{-1, "FFFFFFFFFFFFFFFF"}),
+                         testing_support::namedBy([](const NumberCase& c) { return "hex" + testing_support::identifier(c.hex); }));
 
 TEST_F(HexText, Int32ToHex8PadsToEightDigits) {
     EXPECT_STREQ(scoreboard::int32ToHex8(0).c_str(), "00000000");
@@ -43,6 +45,7 @@ TEST_F(HexText, Int32ToHex8PadsToEightDigits) {
 struct BytesCase {
     const char* text;
     std::string bytes;
+    const char* name = nullptr; // where the text alone names it badly
 };
 
 class HexTextToBytes : public HexText, public ::testing::WithParamInterface<BytesCase> {};
@@ -64,6 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BytesCase{"00 0", std::string("\x00", 1)},
                       BytesCase{"01 100 02", std::string("\x01\x10\x00", 3)},
                       BytesCase{"00 00 2D 07 3F 0F 00 AB CD ", std::string("\x00\x00\x2D\x07\x3F\x0F\x00\xAB\xCD", 9)},
-                      BytesCase{"FF", "\xFF"}, BytesCase{"", ""}, BytesCase{"   ", ""}, BytesCase{"7", ""}));
+                      BytesCase{"FF", "\xFF"}, BytesCase{"", ""}, BytesCase{"   ", "", "blanks"}, BytesCase{"7", ""}),
+    testing_support::namedBy([](const BytesCase& c) { return c.name ? std::string(c.name) : testing_support::identifier(c.text); }));
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/serial_devices.h"
 
 #include "pty_port.h"
+#include "support/case_names.h"
 
 #include <optional>
 
@@ -24,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(Accepted, PortNames,
                          ::testing::Values(NameCase{"//./COM1", 1}, NameCase{"//./COM3", 3},
                                            NameCase{"\\\\.\\COM3", 3}, NameCase{"//./COM10", 10},
                                            NameCase{"//./COM100", 100}, NameCase{"//./COM255", 255},
-                                           NameCase{"//./com7", 7}, NameCase{"\\\\.\\Com12", 12}));
+                                           NameCase{"//./com7", 7}, NameCase{"\\\\.\\Com12", 12}),
+                         testing_support::indexedBy([](const NameCase& c) { return testing_support::identifier(c.path); }));
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, PortNames,
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"//./COM3/", {}}, NameCase{"//./COM+3", {}}, NameCase{"//./COM-3", {}},
                       NameCase{"COM3", {}}, NameCase{"./COM3", {}}, NameCase{"/COM3", {}},
                       NameCase{"\\\\./COM3", {}}, NameCase{"//.\\COM3", {}}, NameCase{"//./LPT1", {}},
-                      NameCase{"/dev/ttyS0", {}}, NameCase{"//./C:/COM3", {}}));
+                      NameCase{"/dev/ttyS0", {}}, NameCase{"//./C:/COM3", {}}),
+    testing_support::indexedBy([](const NameCase& c) { return testing_support::identifier(c.path); }));
 
 class PortDevices : public SettingsDir {};
 

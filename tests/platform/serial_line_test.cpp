@@ -3,6 +3,7 @@
 #include "platform/serial_line.h"
 
 #include "pty_port.h"
+#include "support/case_names.h"
 
 #include <termios.h>
 
@@ -97,7 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                       // A UART sends CSTOPB with five data bits as one and a half stop bits.
                       LineCase{300, B300, 5, CS5, NOPARITY, 0, ONE5STOPBITS, true},
                       LineCase{1200, B1200, 7, CS7, MARKPARITY, PARENB | PARODD | CMSPAR, ONESTOPBIT, false},
-                      LineCase{2400, B2400, 7, CS7, SPACEPARITY, PARENB | CMSPAR, ONESTOPBIT, false}));
+                      LineCase{2400, B2400, 7, CS7, SPACEPARITY, PARENB | CMSPAR, ONESTOPBIT, false}),
+    testing_support::namedBy([](const LineCase& c) {
+        return std::to_string(c.rate) + "_" + std::to_string(c.bits) + "NOEMS"[c.parity] + "_stop" + std::to_string(c.stop);
+    }));
 
 TEST_F(LineSettings, FlowControlReachesTheTty) {
     auto d = lineDcb(9600, 8, NOPARITY, ONESTOPBIT);

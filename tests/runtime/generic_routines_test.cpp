@@ -7,6 +7,7 @@
 #include "runtime/generic_routines.h"
 #include "support/headless_runtime.h"
 #include "ui/main_window_layout.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -32,7 +33,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CompareText,
                                            CompareCase{nullptr, "0", -1}, CompareCase{"0", "0", 0},
                                            CompareCase{"0", "00", -1}, CompareCase{"00", "0", 1},
                                            CompareCase{"a", "b", -1}, CompareCase{"\xb6\xa8", "a", 1},
-                                           CompareCase{"59", "9", -1}));
+                                           CompareCase{"59", "9", -1}),
+                         testing_support::namedBy([](const CompareCase& c) {
+                             return testing_support::identifier(c.a) + "_vs_" + testing_support::identifier(c.b);
+                         }));
 
 class WithRuntime : public ::testing::Test {
 protected:
@@ -46,8 +50,7 @@ TEST_F(WithRuntime, ConcatenationAlwaysGivesANewBlock) {
 
     auto joined = runtime::concatText({"00 00 ", "2D", nullptr, " ", "07"});
     EXPECT_STREQ(joined.c_str(), "00 00 2D 07");
-    EXPECT_EQ(runtime::textLength(joined.get()), 11);
-    EXPECT_EQ(runtime::textLength(nullptr), 0);
+    EXPECT_EQ(std::strlen(joined.get()), 11u);
 }
 
 TEST_F(WithRuntime, ByteSetConcatenationOfEmptyPartsIsNull) {
@@ -100,7 +103,10 @@ TEST_P(ElementAccess, ChecksBothBounds) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElementAccess,
                          ::testing::Values(AccessCase{1, 0}, AccessCase{3, 0}, AccessCase{0, 4}, AccessCase{-5, 4},
-                                           AccessCase{4, 1}, AccessCase{1LL << 33, 1}));
+                                           AccessCase{4, 1}, AccessCase{1LL << 33, 1}),
+                         testing_support::namedBy([](const AccessCase& c) {
+                             return "index" + testing_support::identifier(std::to_string(c.index));
+                         }));
 
 TEST_F(WithRuntime, ElementAccessOnNullOrDimensionlessBlocksHasNoElements) {
     EXPECT_EQ(runtime::elementCount(nullptr), 0u);

@@ -8,9 +8,10 @@
 
 #include "corelib/library_commands.h"
 #include "runtime/commands.h"
-#include "runtime/library_commands.h"
+#include "runtime/command_numbers.h"
 #include "support/headless_runtime.h"
 #include "ui/main_window_layout.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ TEST_P(ToTextOfNumbers, GivesPlainDecimalDigits) {
 INSTANTIATE_TEST_SUITE_P(Cases, ToTextOfNumbers,
                          ::testing::Values(NumberText{0.0, "0"}, NumberText{-0.0, "0"}, NumberText{9.0, "9"},
                                            NumberText{58.0, "58"}, NumberText{-1.0, "-1"},
-                                           NumberText{2147483648.0, "2147483648"}, NumberText{1.0 - 1.0, "0"}));
+                                           NumberText{2147483648.0, "2147483648"}, NumberText{1.0 - 1.0, "0"}),
+                         // 0.0, -0.0 and a computed zero all read "0".
+                         testing_support::indexedBy([](const NumberText& c) { return testing_support::identifier(c.text); }));
 
 TEST_F(LibraryCommands, ToTextOfATextIsAnEqualNewBlock) {
     const char original[] = "14";
@@ -73,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IntegerText{"2147483648", INT_MAX, 2147483648LL},
                       IntegerText{"-2147483648", INT_MIN, -2147483648LL},
                       IntegerText{"99999999999999999999", INT_MAX, LLONG_MAX},
-                      IntegerText{"-99999999999999999999", INT_MIN, LLONG_MIN}));
+                      IntegerText{"-99999999999999999999", INT_MIN, LLONG_MIN}),
+    testing_support::namedBy([](const IntegerText& c) { return testing_support::identifier(c.text); }));
 
 TEST_F(LibraryCommands, TextPieces) {
     EXPECT_EQ(command::textLength("00 0A"), 5);

@@ -7,6 +7,7 @@
 #include "serial/transmission_button.h"
 #include "support/console_fixture.h"
 #include "support/pty_port.h"
+#include "support/case_names.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ TEST_P(UnusableBox, FailsSilentlyAndIsIdleAfterOneTick) {
     EXPECT_TRUE(line.receive(9, std::chrono::milliseconds(50)).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UnusableBox, ::testing::Values("", " 3", "COM3", "3 ", "03", "4", "../3"));
+INSTANTIATE_TEST_SUITE_P(Cases, UnusableBox, ::testing::Values("", " 3", "COM3", "3 ", "03", "4", "../3"),
+                         testing_support::indexedBy([](const char* text) { return testing_support::identifier(text); }));
 
 TEST_F(Transmission, StartsOnTheFirstTickAndStopsOnThePress) {
     start("3");

@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "app/code_section.h"
+#include "app/embedded_program.h"
+#include "app/routine_table.h"
 #include "app/start_up.h"
 #include "corelib/program_loader.h"
 #include "serial/port_object.h"
@@ -20,7 +21,7 @@ namespace m = ui::mainWindow;
 
 inline const corelib::LoadedProgram& embeddedProgram() {
     static const corelib::LoadedProgram program = [] {
-        auto loaded = corelib::loadProgram(app::embeddedImage(), app::codeSection(), nullptr);
+        auto loaded = corelib::loadProgram(app::embeddedImage(), app::routineTable, nullptr);
         if (!loaded) throw BadRuntimeCall("the embedded image does not load: " + loaded.error());
         return std::move(*loaded);
     }();

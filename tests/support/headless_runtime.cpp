@@ -6,6 +6,7 @@
 #include <set>
 
 #include "runtime/services.h"
+#include "runtime/properties.h"
 
 namespace testing_support {
 
@@ -43,14 +44,14 @@ struct Services {
         return corelib::runLibraryCommand(command, {args, count}, rt());
     }
     static bool isTextProperty(const HeadlessRuntime::Cell& c, std::uint32_t property) {
-        if (c.typeId == image::typeId::button) return property == 10;
-        return property == 8 && c.typeId != image::typeId::timer;
+        if (c.typeId == image::typeId::button) return property == runtime::number(runtime::Property::caption);
+        return property == runtime::number(runtime::Property::text) && c.typeId != image::typeId::timer;
     }
     static std::uint64_t readProperty(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
                                       std::int32_t reserved) {
         if (reserved != -1) throw BadRuntimeCall("property read without the -1 word");
         const auto& c = rt().cell({windowId, unitId});
-        if (c.typeId == image::typeId::timer && property == 8) return static_cast<std::uint32_t>(c.interval);
+        if (c.typeId == image::typeId::timer && property == runtime::number(runtime::interval)) return static_cast<std::uint32_t>(c.interval);
         if (!isTextProperty(c, property))
             throw BadRuntimeCall("no property " + std::to_string(property) + " on " + describe(windowId, unitId));
         if (c.text.empty()) return 0;
@@ -63,7 +64,7 @@ struct Services {
         if (reserved != -1) throw BadRuntimeCall("property write without the -1 word");
         auto& c = rt().cell({windowId, unitId});
         ++c.writes;
-        if (c.typeId == image::typeId::timer && property == 8) {
+        if (c.typeId == image::typeId::timer && property == runtime::number(runtime::interval)) {
             if (high != 0) throw BadRuntimeCall("interval written with a high word");
             c.interval = static_cast<std::int32_t>(low);
             return;

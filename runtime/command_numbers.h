@@ -1,4 +1,4 @@
-// The core-library commands the application calls, named by their offset in the runtime's
+// The numbers of the core-library commands the application calls: their offset in the runtime's
 // command table (4 x the command's number).
 #pragma once
 
