@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/code_section.h"
+#include "app/routine_table.h"
 #include "app/globals.h"
 #include "serial/port_object.h"
 #include "support/headless_runtime.h"
@@ -40,7 +40,7 @@ struct Run {
 };
 
 Run startAndEnd() {
-    HeadlessRuntime rt(ui::allWindows(), app::codeSection());
+    HeadlessRuntime rt(ui::allWindows(), app::routineTable);
     app::globals() = {};
     serial::portObject() = nullptr;
     std::fesetround(FE_UPWARD);
@@ -54,7 +54,7 @@ Run startAndEnd() {
         if (service == "release") run.portBlock = reinterpret_cast<void*>(argument);
     };
     try {
-        runtime::findRoutine(app::codeSection(), ui::codeOffset::entry)->plain();
+        runtime::findRoutine(app::routineTable, ui::codeOffset::entry)->plain();
     } catch (const ProgramExited& e) {
         run.exitCode = e.code;
     }
