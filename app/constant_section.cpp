@@ -56,7 +56,7 @@ ConstantSection buildConstantSection(const std::array<std::uint32_t, 9>& methodO
     p.at(o::ten), p.text(clocks::text::ten);
     p.at(o::one), p.text(clocks::text::one);
     // One stored "0" serves the clock fields and the frame's field padding.
-    static_assert(std::string_view(clocks::text::zero) == scoreboard::frameText::fieldPadding);
+    static_assert(std::string_view(clocks::text::zero) == links::frameText::fieldPadding);
     p.at(o::zero), p.text(clocks::text::zero);
     p.at(o::emptyText), p.text("");
     p.at(o::oneDouble), p.number(clocks::countStep);
@@ -64,13 +64,13 @@ ConstantSection buildConstantSection(const std::array<std::uint32_t, 9>& methodO
     p.at(o::nine), p.text(clocks::text::nine);
     p.at(o::stop), p.text(serial::captionStop);
     p.at(o::start), p.text(serial::captionStart);
-    p.at(o::frameSuffix), p.text(scoreboard::frameText::suffix);
-    p.at(o::blank), p.text(scoreboard::frameText::separator);
-    p.at(o::framePrefix), p.text(scoreboard::frameText::prefix);
-    p.at(o::sixteen), p.number(scoreboard::hexBase);
+    p.at(o::frameSuffix), p.text(links::frameText::suffix);
+    p.at(o::blank), p.text(links::frameText::separator);
+    p.at(o::framePrefix), p.text(links::frameText::prefix);
+    p.at(o::sixteen), p.number(links::hexBase);
     p.at(o::emptyByteSet), p.byteSet("");
-    p.at(o::two), p.number(scoreboard::digitsPerByte);
-    p.at(o::hexDigits), p.byteSet(scoreboard::hexDigits);
+    p.at(o::two), p.number(links::digitsPerByte);
+    p.at(o::hexDigits), p.byteSet(links::hexDigits);
     p.at(o::com), p.text(serial::portPrefix);
     p.at(o::fourteen), p.text(clocks::text::fourteen);
     p.at(o::twentyFour), p.text(clocks::text::twentyFour);

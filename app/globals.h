@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/os_version.h"
+#include "runtime/commands.h"
 
 namespace app {
 
@@ -19,7 +19,7 @@ struct Globals {
 Globals& globals();
 
 // Packs the version numbers the way the globals hold them.
-std::uint32_t packOsBuild(const platform::OsVersion& v);
-std::uint32_t packOsVersion(const platform::OsVersion& v);
+std::uint32_t packOsBuild(const runtime::command::SystemVersion& v);
+std::uint32_t packOsVersion(const runtime::command::SystemVersion& v);
 
 } // namespace app

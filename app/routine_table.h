@@ -39,7 +39,7 @@ inline constexpr runtime::CodeEntry routineTable[] = {
     routineTableDetail::plain(ui::codeOffset::shotClockToggle, clocks::shotClockToggle),
     routineTableDetail::plain(ui::codeOffset::shotClockReset, clocks::shotClockReset),
     routineTableDetail::plain(ui::codeOffset::transmissionButton, serial::transmissionButtonClicked),
-    routineTableDetail::plain(ui::codeOffset::transmissionTick, scoreboard::transmissionTick),
+    routineTableDetail::plain(ui::codeOffset::transmissionTick, links::transmissionTick),
     routineTableDetail::plain(ui::codeOffset::gameClockTick, clocks::gameClockTick),
     routineTableDetail::plain(ui::codeOffset::shotClockTick, clocks::shotClockTick),
     routineTableDetail::plain(ui::codeOffset::settingsButton, clocks::openSettings),

@@ -3,6 +3,7 @@
 #include <cfenv>
 
 #include "globals.h"
+#include "runtime/commands.h"
 #include "runtime/services.h"
 #include "serial/port_object.h"
 #include "ui/window_ids.h"
@@ -26,7 +27,7 @@ void setGlobals() {
     auto& g = globals();
     g.codePage = gbkCodePage;
     g.sizeSetting = defaultSizeSetting;
-    const auto version = platform::runningOsVersion();
+    const auto version = runtime::command::systemVersion();
     g.osBuild = packOsBuild(version);
     g.osVersion = packOsVersion(version);
 }

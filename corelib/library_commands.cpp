@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "image/image_bytes.h"
+#include "platform/os_version.h"
 #include "runtime/command_numbers.h"
 
 namespace corelib {
@@ -210,6 +211,12 @@ std::uint64_t runLibraryCommand(std::uint32_t command, std::span<const ArgRecord
         std::string t(call.text(0));
         return static_cast<std::uint64_t>(
             parseDecimal(t.c_str(), std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+    }
+    case LibraryCommand::systemVersion: {
+        // Major, minor, build and service-pack word, 16 bits each from the lowest up.
+        const auto v = platform::runningOsVersion();
+        const auto field = [](std::uint32_t value, int at) { return std::uint64_t{value & 0xFFFF} << at; };
+        return field(v.major, 0) | field(v.minor, 16) | field(v.build, 32) | field(v.servicePack, 48);
     }
     }
     host.badCall("library command " + hex(command) + " does not exist");

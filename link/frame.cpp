@@ -8,7 +8,7 @@
 #include "serial/transmission_button.h"
 #include "ui/window_ids.h"
 
-namespace scoreboard {
+namespace links {
 namespace {
 
 using namespace ui::mainWindow;
@@ -63,4 +63,4 @@ void transmissionTick() {
     runtime::writeInteger(时钟3, runtime::interval, 0);
 }
 
-} // namespace scoreboard
+} // namespace links

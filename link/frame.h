@@ -5,7 +5,7 @@
 
 #include "runtime/owned.h"
 
-namespace scoreboard {
+namespace links {
 
 // The frame text's fixed pieces: "00 00 " + four fields joined by " " + " 00 AB CD ". A field of
 // one digit gets a "0" in front.
@@ -27,4 +27,4 @@ void buildAndSendFrame();
 // Tick handler of 时钟3: one frame, then the button and timer brought into line with the port.
 void transmissionTick();
 
-} // namespace scoreboard
+} // namespace links

@@ -4,7 +4,7 @@
 #include "runtime/generic_routines.h"
 #include "runtime/services.h"
 
-namespace scoreboard {
+namespace links {
 namespace {
 
 namespace command = runtime::command;
@@ -68,4 +68,4 @@ runtime::OwnedByteSet hexTextToBytes(const char* const& text) {
     return bytes;
 }
 
-} // namespace scoreboard
+} // namespace links

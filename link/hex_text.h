@@ -5,7 +5,7 @@
 
 #include "runtime/owned.h"
 
-namespace scoreboard {
+namespace links {
 
 // The digit table, stored as a byte set: a digit's value is its 1-based position minus 1.
 inline constexpr char hexDigits[] = "0123456789ABCDEF";
@@ -22,4 +22,4 @@ runtime::OwnedText integerToHexText(std::int64_t value);
 // dropped. The text is left as it is.
 runtime::OwnedByteSet hexTextToBytes(const char* const& text);
 
-} // namespace scoreboard
+} // namespace links

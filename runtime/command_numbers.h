@@ -23,6 +23,8 @@ enum class LibraryCommand : std::uint32_t {
     destroyWindow = 0x360,
     textToInt32 = 0x9DC,
     textToInt64 = 0x9E0,
+    // This runtime's own: the running system's version numbers, which start-up records.
+    systemVersion = 0x9E4,
 };
 
 constexpr std::uint32_t commandNumber(LibraryCommand c) { return static_cast<std::uint32_t>(c) / 4; }

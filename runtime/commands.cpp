@@ -106,5 +106,11 @@ std::int64_t textToInt64(const char* t) {
     return static_cast<std::int64_t>(call(LibraryCommand::textToInt64, std::array{arg::text(orEmpty(t))}));
 }
 
+SystemVersion systemVersion() {
+    const auto packed = call(LibraryCommand::systemVersion, std::array<ArgRecord, 0>{});
+    return {static_cast<std::uint32_t>(packed & 0xFFFF), static_cast<std::uint32_t>((packed >> 16) & 0xFFFF),
+            static_cast<std::uint32_t>((packed >> 32) & 0xFFFF), static_cast<std::uint32_t>(packed >> 48)};
+}
+
 } // namespace command
 } // namespace runtime

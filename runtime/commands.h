@@ -29,6 +29,15 @@ void destroyWindow(WindowRef window);
 std::int32_t textToInt32(const char* text);
 std::int64_t textToInt64(const char* text);
 
+// The running system's version numbers as it reports them, each 16 bits wide.
+struct SystemVersion {
+    std::uint32_t major = 0;
+    std::uint32_t minor = 0;
+    std::uint32_t build = 0;
+    std::uint32_t servicePack = 0; // high byte major, low byte minor
+};
+SystemVersion systemVersion();
+
 } // namespace runtime::command
 
 namespace runtime {

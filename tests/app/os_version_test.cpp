@@ -20,8 +20,9 @@ TEST_P(KernelRelease, ParsesAndPacks) {
     EXPECT_EQ(v.major, c.major);
     EXPECT_EQ(v.minor, c.minor);
     EXPECT_EQ(v.build, c.build);
-    EXPECT_EQ(app::packOsVersion(v), c.packedVersion);
-    EXPECT_EQ(app::packOsBuild(v), c.build & 0xFFFF);
+    const runtime::command::SystemVersion reported{v.major, v.minor, v.build, v.servicePack};
+    EXPECT_EQ(app::packOsVersion(reported), c.packedVersion);
+    EXPECT_EQ(app::packOsBuild(reported), c.build & 0xFFFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KernelRelease,

@@ -78,7 +78,7 @@ TEST(FrameField, PadsAndHoldsWithinOneByte) {
     testing_support::HeadlessRuntime rt{{}, {}};
     const std::pair<const char*, const char*> cases[] = {{"0", "00"}, {"7", "07"}, {"15", "0F"}, {"59", "3B"},
                                                          {"99", "63"}, {"255", "FF"}, {"256", "FF"}, {"-1", "00"}};
-    for (auto [in, out] : cases) EXPECT_STREQ(scoreboard::frameField(in).c_str(), out) << in;
+    for (auto [in, out] : cases) EXPECT_STREQ(links::frameField(in).c_str(), out) << in;
     EXPECT_EQ(rt.liveBlocks(), 0);
 }
 

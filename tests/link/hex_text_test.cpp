@@ -25,7 +25,7 @@ struct NumberCase {
 class IntegerToHexText : public HexText, public ::testing::WithParamInterface<NumberCase> {};
 
 TEST_P(IntegerToHexText, GivesTheShortestUppercaseForm) {
-    EXPECT_STREQ(scoreboard::integerToHexText(GetParam().value).c_str(), GetParam().hex);
+    EXPECT_STREQ(links::integerToHexText(GetParam().value).c_str(), GetParam().hex);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntegerToHexText,
@@ -37,9 +37,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, IntegerToHexText,
                          testing_support::namedBy([](const NumberCase& c) { return "hex" + testing_support::identifier(c.hex); }));
 
 TEST_F(HexText, Int32ToHex8PadsToEightDigits) {
-    EXPECT_STREQ(scoreboard::int32ToHex8(0).c_str(), "00000000");
-    EXPECT_STREQ(scoreboard::int32ToHex8(0xABCDEF01u).c_str(), "ABCDEF01");
-    EXPECT_STREQ(scoreboard::int32ToHex8(0x2Du).c_str(), "0000002D");
+    EXPECT_STREQ(links::int32ToHex8(0).c_str(), "00000000");
+    EXPECT_STREQ(links::int32ToHex8(0xABCDEF01u).c_str(), "ABCDEF01");
+    EXPECT_STREQ(links::int32ToHex8(0x2Du).c_str(), "0000002D");
 }
 
 struct BytesCase {
@@ -53,7 +53,7 @@ class HexTextToBytes : public HexText, public ::testing::WithParamInterface<Byte
 TEST_P(HexTextToBytes, PairsDigitsAfterRemovingBlanks) {
     const std::string before = GetParam().text;
     const char* text = GetParam().text;
-    auto set = scoreboard::hexTextToBytes(text);
+    auto set = links::hexTextToBytes(text);
     const std::string got = set.get() ? std::string(reinterpret_cast<const char*>(runtime::byteSetData(set.get())),
                                                     set.get()->count)
                                       : std::string();
