@@ -2,6 +2,7 @@
 
 #include "routine_table.h"
 #include "runtime/services.h"
+#include "ui/key_actions.h"
 
 namespace app {
 
@@ -18,6 +19,7 @@ const runtime::Program& program() {
         .serviceTableSlot = &runtime::serviceTableSlot(),
         .image = embeddedImage(),
         .routines = routineTable,
+        .keyActions = ui::keyActions(),
     };
     return image;
 }

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/program.h"
+
 namespace corelib {
 
 struct KeyBinding {
@@ -22,13 +24,8 @@ struct KeyBinding {
 };
 
 // An action the settings may give other keys: `name` is its settings key, `defaultKeys` its
-// keys in the same notation as the settings value.
-struct KeyAction {
-    std::string_view name;
-    std::string_view defaultKeys;
-    std::uint32_t windowId = 0;
-    std::uint32_t unitId = 0;
-};
+// keys in the same notation as the settings value. The program names them.
+using runtime::KeyAction;
 
 struct KeyTable {
     std::vector<KeyBinding> bindings;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "console_keys.h"
 #include "display_check.h"
 #include "dll_command_table.h"
 #include "handler_times.h"
@@ -171,7 +170,7 @@ private:
 
     // Read once at start; each refused [Keys] entry is told once.
     void useConfiguredKeys() {
-        KeyTable keys = resolveKeyTable(consoleKeyActions(), [](std::string_view name) {
+        KeyTable keys = resolveKeyTable(handed_.keyActions, [](std::string_view name) {
             return platform::readSetting("Keys", name);
         });
         for (const std::string& complaint : keys.complaints) std::fprintf(stderr, "korvane: %s\n", complaint.c_str());

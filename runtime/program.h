@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "service_table.h"
 
@@ -34,7 +35,16 @@ struct DllCommand {
     const char* function;
 };
 
-inline constexpr std::uint32_t programMagic = 0x4B4E5032; // "KNP2"
+// A click the keyboard can raise: the button (window id, unit id), its default keys, and the name
+// under which the user's settings may give it others.
+struct KeyAction {
+    std::string_view name;
+    std::string_view defaultKeys; // keys in Qt's portable text, several separated by ";"
+    std::uint32_t windowId = 0;
+    std::uint32_t unitId = 0;
+};
+
+inline constexpr std::uint32_t programMagic = 0x4B4E5033; // "KNP3"
 
 // What the image-loading entry returns when it refuses the program it was handed; any other
 // return means the program ran.
@@ -45,6 +55,7 @@ struct Program {
     const ServiceTable** serviceTableSlot;
     std::span<const std::uint8_t> image;  // the program image the build wrote
     std::span<const CodeEntry> routines;  // indexed by routine number
+    std::span<const KeyAction> keyActions;
 };
 
 // Finds a routine by code offset; null when the code section has none there.

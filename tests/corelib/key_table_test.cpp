@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "corelib/console_keys.h"
+#include "ui/key_actions.h"
 #include "corelib/key_table.h"
 #include "ui/window_ids.h"
 
@@ -39,7 +39,7 @@ class ConsoleKeys : public ::testing::TestWithParam<KeysCase> {};
 
 TEST_P(ConsoleKeys, resolvedFromTheKeysSection) {
     const KeysCase& c = GetParam();
-    const KeyTable table = resolveKeyTable(consoleKeyActions(), [&](std::string_view name) -> std::optional<std::string> {
+    const KeyTable table = resolveKeyTable(ui::keyActions(), [&](std::string_view name) -> std::optional<std::string> {
         const auto it = c.settings.find(name);
         if (it == c.settings.end()) return std::nullopt;
         return it->second;

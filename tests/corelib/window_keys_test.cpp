@@ -4,7 +4,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "corelib/console_keys.h"
+#include "ui/key_actions.h"
 #include "ui/code_offsets.h"
 #include "window_test_support.h"
 
@@ -16,7 +16,7 @@ namespace m = ui::mainWindow;
 namespace s = ui::settingsWindow;
 namespace code = ui::codeOffset;
 
-std::vector<KeyBinding> defaultKeys() { return resolveKeyTable(consoleKeyActions(), {}).bindings; }
+std::vector<KeyBinding> defaultKeys() { return resolveKeyTable(ui::keyActions(), {}).bindings; }
 
 class WindowKeysTest : public ConsoleWindowsTest {
 protected:

@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
         .serviceTableSlot = &runtime::serviceTableSlot(),
         .image = bytes,
         .routines = code,
+        .keyActions = {},
     };
     auto start = reinterpret_cast<int (*)(const void*)>(getNewSock(1000));
     return start(&program);
