@@ -2,13 +2,14 @@
 
 #include <optional>
 
-#include "layout_bytes.h"
+#include "byte_cursor.h"
+#include "window_layout_fields.h"
 
 namespace image {
 namespace {
 
-using layoutBytes::Cursor;
-using layoutBytes::hex;
+using Cursor = ByteCursor;
+using imageBytes::hex;
 
 // Whether a block has the shape its decoder knows; anything else is carried over raw.
 enum class Shape { known, other };
@@ -21,7 +22,7 @@ Shape readFont(Cursor& c, std::optional<FontBlock>& font) {
         font.reset();
         return Shape::known;
     }
-    if (length != layoutBytes::fontBlockLength) return Shape::other;
+    if (length != layoutFields::fontBlockLength) return Shape::other;
     FontBlock f;
     f.height = c.i32("font height");
     f.width = c.i32("font width");
@@ -113,7 +114,7 @@ PropertyBlock readProperties(Cursor& c, std::uint32_t kind) {
     const Cursor whole = c;
     const std::uint32_t version = c.u32("property block version");
     if (!c.ok()) return {};
-    namespace v = layoutBytes;
+    namespace v = layoutFields;
     if (kind == typeId::window && version == v::windowVersion) return decodeWith(c, whole, readWindow);
     if (kind == typeId::label && version == v::labelVersion) return decodeWith(c, whole, readLabel);
     if (kind == typeId::editBox && version == v::editBoxVersion) return decodeWith(c, whole, readEditBox);
