@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace image::imageBytes {
 
@@ -41,13 +40,6 @@ inline std::uint32_t loadU32(std::span<const std::uint8_t> bytes, std::size_t of
 inline void storeU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value)
 {
     storeLittle(bytes.data() + offset, value);
-}
-
-inline void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    std::uint8_t raw[4];
-    storeLittle(raw, value);
-    out.insert(out.end(), raw, raw + 4);
 }
 
 // Offsets (and sizes) in messages are written the way a hex dump shows them; counts in decimal.
