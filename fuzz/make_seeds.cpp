@@ -26,6 +26,13 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using namespace image;
 
+Bytes written(std::expected<Bytes, std::string> bytes)
+{
+    if (!bytes)
+        throw std::runtime_error(bytes.error());
+    return std::move(*bytes);
+}
+
 FontBlock font(std::string_view face, std::int32_t height)
 {
     FontBlock f;
@@ -118,13 +125,6 @@ ProgramImage smallImage(const std::vector<Window>& windows)
         throw std::runtime_error(laid.error());
     program.entryImageOffset = program.findSection("code")->dataOffset + 0x40;
     return program;
-}
-
-Bytes written(std::expected<Bytes, std::string> bytes)
-{
-    if (!bytes)
-        throw std::runtime_error(bytes.error());
-    return std::move(*bytes);
 }
 
 void writeFile(const fs::path& path, const Bytes& bytes)
