@@ -31,7 +31,7 @@ template <class Io, model<FixedHeader> H> constexpr void fields(Io& io, H& h) {
     io.u32("DLL-command count", h.dllCommandCount);
     io.u32("entry routine offset", h.entryImageOffset);
     io.u32s("section header offsets", h.kindSectionHeaders);
-    io.u32("header word 0x54", h.word54);
+    io.u32("const section header word", h.word54); // written as held; equal to the const header offset
 }
 
 static_assert(storedSize<FixedHeader>() == fixedHeaderSize);
