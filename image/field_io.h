@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -144,11 +145,13 @@ private:
     std::size_t pos_ = 0, found_ = npos;
 };
 
-// Where a field starts within a fixed-size block; npos names no field of it.
+// Where a field starts within a fixed-size block. Meant for constants: a name that is no field of
+// the block then fails to compile.
 template <class Block> constexpr std::size_t fieldOffset(std::string_view field) {
     const Block block{};
     FieldLocator locator(field);
     fields(locator, block);
+    if (locator.found() == FieldLocator::npos) throw std::invalid_argument("no such field in the block");
     return locator.found();
 }
 

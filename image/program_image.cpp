@@ -99,7 +99,7 @@ std::expected<Section, std::string> readSection(Bytes bytes, std::size_t at, std
     section.reserved = header.reserved;
 
     // The name must be NUL-padded exactly, or writing it back would change the bytes.
-    const std::size_t nameAt = at + fieldOffset<SectionHeader>("name");
+    const std::size_t nameAt = at + sectionField::name;
     const auto& name = header.name;
     const auto nul = std::find(name.begin(), name.end(), std::uint8_t{0});
     if (nul == name.end())

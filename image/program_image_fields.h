@@ -72,7 +72,6 @@ template <class Io, model<SectionHeader> H> constexpr void fields(Io& io, H& h) 
 static_assert(storedSize<SectionHeader>() == sectionHeaderSize);
 
 namespace sectionField {
-inline constexpr std::size_t nextHeader = fieldOffset<SectionHeader>("next header offset");
 inline constexpr std::size_t name = fieldOffset<SectionHeader>("name");
 } // namespace sectionField
 
