@@ -57,7 +57,9 @@ std::expected<image::ProgramImage, std::string> declareProgramImage() {
     if (!code) return std::unexpected("code section: " + code.error());
 
     program.sections.push_back(section("const", sectionPresent, constants.data, constants.fixups));
-    program.sections.push_back(section("form", sectionPresent, image::writeWindowLayouts(ui::allWindows())));
+    auto forms = image::writeWindowLayouts(ui::allWindows());
+    if (!forms) return std::unexpected("form section: " + forms.error());
+    program.sections.push_back(section("form", sectionPresent, std::move(*forms)));
     program.sections.push_back(section("help", sectionPresent, std::vector<std::uint8_t>(helpSize, 0)));
     program.sections.push_back(section("code", sectionPresent | sectionCode, code->data, code->fixups));
     image::Section globals = section("var", sectionPresent | sectionWritable, {});

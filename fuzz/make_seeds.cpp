@@ -6,6 +6,7 @@
 // OUTDIR/image/ gets program images, OUTDIR/layout/ form data and single unit records. With
 // PROGRAM_IMAGE (the image the main build writes) its bytes, form data and records are added too.
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +25,13 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using namespace image;
+
+Bytes written(std::expected<Bytes, std::string> bytes)
+{
+    if (!bytes)
+        throw std::runtime_error(bytes.error());
+    return std::move(*bytes);
+}
 
 FontBlock font(std::string_view face, std::int32_t height)
 {
@@ -105,7 +113,7 @@ ProgramImage smallImage(const std::vector<Window>& windows)
     Section constants{.name = "const", .loadedSize = 0x40, .data = Bytes(names.begin(), names.end()),
                       .fixups = {0x30 << 3 | 1, 0x34 << 3 | 2}};
     program.dllCommands = {{0, 11}, {0, 20}};
-    const Bytes forms = writeWindowLayouts(windows);
+    const Bytes forms = written(writeWindowLayouts(windows));
     Section form{.name = "form", .loadedSize = static_cast<std::uint32_t>(forms.size()), .data = forms};
     Section codeSection{.name = "code", .flags = 5, .loadedSize = 0x200, .data = code->data, .fixups = code->fixups};
     codeSection.fixups.push_back(0x10 << 3 | 3);
@@ -153,7 +161,7 @@ void writeLayoutSeeds(const fs::path& dir, const std::string& name, const Bytes&
         for (const UnitRecord& record : window.units) {
             char id[16];
             std::snprintf(id, sizeof id, "%08x", record.unitId);
-            writeFile(dir / (name + "-record-" + id), writeUnitRecord(record));
+            writeFile(dir / (name + "-record-" + id), written(writeUnitRecord(record)));
         }
 }
 
@@ -180,7 +188,7 @@ int main(int argc, char** argv)
                                                         .entryOffset = 0x20,
                                                         .dllCommands = {{"port.dll", "send"}},
                                                         .windows = {windows.back()}}));
-        writeLayoutSeeds(out / "layout", "hand-made", writeWindowLayouts(windows));
+        writeLayoutSeeds(out / "layout", "hand-made", written(writeWindowLayouts(windows)));
 
         if (argc == 3) {
             const Bytes real = readFile(argv[2]);

@@ -1,14 +1,14 @@
-// Little-endian access to the program image's 32-bit fields. Fields sit at unaligned offsets,
-// so every access goes through memcpy of single bytes; callers check ranges with fits() first.
+// Little-endian words of the program image, assembled byte by byte so that neither the host's
+// byte order nor a field's alignment matters. Parsing goes through ByteCursor (byte_cursor.h);
+// these are for words at places already checked with fits(), such as fixup places.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <span>
 #include <string>
-#include <vector>
 
 namespace image::imageBytes {
 
@@ -18,30 +18,31 @@ inline bool fits(std::size_t size, std::uint64_t offset, std::uint64_t length)
     return offset <= size && length <= size - offset;
 }
 
+template <std::unsigned_integral T> constexpr T loadLittle(const std::uint8_t* p)
+{
+    T value = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        value |= static_cast<T>(T(p[i]) << (8 * i));
+    return value;
+}
+
+template <std::unsigned_integral T> constexpr void storeLittle(std::uint8_t* p, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        p[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
 inline std::uint32_t loadU32(std::span<const std::uint8_t> bytes, std::size_t offset)
 {
-    std::uint8_t raw[4];
-    std::memcpy(raw, bytes.data() + offset, sizeof raw);
-    return std::uint32_t(raw[0]) | std::uint32_t(raw[1]) << 8 | std::uint32_t(raw[2]) << 16 |
-           std::uint32_t(raw[3]) << 24;
+    return loadLittle<std::uint32_t>(bytes.data() + offset);
 }
 
 inline void storeU32(std::span<std::uint8_t> bytes, std::size_t offset, std::uint32_t value)
 {
-    const std::uint8_t raw[4] = {std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
-                                 std::uint8_t(value >> 24)};
-    std::memcpy(bytes.data() + offset, raw, sizeof raw);
+    storeLittle(bytes.data() + offset, value);
 }
 
-inline void appendU32(std::vector<std::uint8_t>& out, std::uint32_t value)
-{
-    out.push_back(std::uint8_t(value));
-    out.push_back(std::uint8_t(value >> 8));
-    out.push_back(std::uint8_t(value >> 16));
-    out.push_back(std::uint8_t(value >> 24));
-}
-
-// Offsets and sizes in messages are written the way a hex dump shows them.
+// Offsets (and sizes) in messages are written the way a hex dump shows them; counts in decimal.
 inline std::string hex(std::uint64_t value)
 {
     char text[24];

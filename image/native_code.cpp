@@ -1,6 +1,6 @@
 #include "native_code.h"
 
-#include "image_bytes.h"
+#include "byte_cursor.h"
 
 namespace image::nativeCode {
 namespace {
@@ -10,8 +10,6 @@ using imageBytes::hex;
 void put32(std::vector<std::uint8_t>& data, std::size_t at, std::uint32_t value) {
     imageBytes::storeU32(data, at, value);
 }
-
-std::uint32_t get32(std::span<const std::uint8_t> data, std::size_t at) { return imageBytes::loadU32(data, at); }
 
 } // namespace
 
@@ -52,14 +50,17 @@ std::expected<RoutineRecord, std::string> readRoutineRecord(std::span<const std:
     if (!imageBytes::fits(code.size(), offset, recordSize))
         return std::unexpected("code offset " + hex(offset) + ": a routine record does not fit the code section (" +
                                hex(code.size()) + " bytes)");
-    if (get32(code, offset) != recordMarker)
-        return std::unexpected("code offset " + hex(offset) + ": no routine record there (marker " +
-                               hex(get32(code, offset)) + ")");
-    const auto kind = get32(code, offset + 8);
+    ByteCursor record(code, offset, offset + recordSize, 0, "routine record", "");
+    const std::uint32_t marker = record.u32("marker");
+    const std::uint32_t number = record.u32("routine number");
+    const std::size_t kindAt = record.offset();
+    const std::uint32_t kind = record.u32("routine kind");
+    if (marker != recordMarker)
+        return std::unexpected("code offset " + hex(offset) + ": no routine record there (marker " + hex(marker) + ")");
     if (kind > static_cast<std::uint32_t>(RoutineKind::method))
-        return std::unexpected("code offset " + hex(offset + 8) + ": routine kind " + std::to_string(kind) +
+        return std::unexpected("code offset " + hex(kindAt) + ": routine kind " + std::to_string(kind) +
                                " is not known");
-    return RoutineRecord{get32(code, offset + 4), static_cast<RoutineKind>(kind)};
+    return RoutineRecord{number, static_cast<RoutineKind>(kind)};
 }
 
 } // namespace image::nativeCode

@@ -81,17 +81,4 @@ struct ProgramImage {
 // Parses a whole image. Every error names the field and its byte offset.
 std::expected<ProgramImage, std::string> readProgramImage(std::span<const std::uint8_t> bytes);
 
-// Reads the @reloc1 groups by count from the section's data offset in `bytes`, past the declared end.
-std::expected<RelocGroups, std::string> readRelocGroups(const ProgramImage& image,
-                                                        std::span<const std::uint8_t> bytes);
-
-// Reads four groups from `bytes`; `base` is the image offset of bytes[0], for messages. Returns the
-// groups and how many bytes they occupy.
-struct ParsedRelocGroups {
-    RelocGroups groups;
-    std::size_t byteCount = 0;
-};
-std::expected<ParsedRelocGroups, std::string> parseRelocGroups(std::span<const std::uint8_t> bytes,
-                                                               std::uint64_t base);
-
 } // namespace image

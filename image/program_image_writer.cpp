@@ -1,11 +1,13 @@
 #include "image/program_image_writer.h"
 
-#include "image/image_bytes.h"
+#include "image/byte_cursor.h"
+#include "image/program_image_fields.h"
+
+#include <algorithm>
 
 
 namespace image {
 
-using imageBytes::appendU32;
 using imageBytes::hex;
 
 namespace {
@@ -40,10 +42,35 @@ std::expected<void, std::string> checkWritable(const ProgramImage& image)
     return {};
 }
 
-void appendName(std::vector<std::uint8_t>& out, const std::string& name)
+FixedHeader fixedHeader(const ProgramImage& image)
 {
-    out.insert(out.end(), name.begin(), name.end());
-    out.insert(out.end(), sectionNameSize - name.size(), 0);
+    FixedHeader header;
+    header.reserved = image.reserved;
+    header.firstSectionHeader = image.sections.front().headerOffset;
+    header.words = image.headerWords;
+    header.dllCommandCount = static_cast<std::uint32_t>(image.dllCommands.size());
+    header.entryImageOffset = image.entryImageOffset;
+    for (std::size_t i = 0; i < kindSectionNames.size(); ++i) {
+        const Section* section = image.findSection(kindSectionNames[i]);
+        header.kindSectionHeaders[i] = section != nullptr ? section->headerOffset : 0;
+    }
+    header.word54 = image.word54;
+    return header;
+}
+
+SectionHeader sectionHeader(const Section& section, std::uint32_t nextHeader)
+{
+    SectionHeader header;
+    header.headerSize = static_cast<std::uint32_t>(sectionHeaderSize + 4 * section.fixups.size());
+    header.nextHeader = nextHeader;
+    header.flags = section.flags;
+    std::copy(section.name.begin(), section.name.end(), header.name.begin()); // checked to fit with its NUL
+    header.loadedSize = section.loadedSize;
+    header.storedSize = static_cast<std::uint32_t>(section.data.size());
+    header.dataOffset = section.dataOffset;
+    header.fixupCount = static_cast<std::uint32_t>(section.fixups.size());
+    header.reserved = section.reserved;
+    return header;
 }
 
 } // namespace
@@ -73,65 +100,50 @@ std::expected<std::vector<std::uint8_t>, std::string> writeProgramImage(const Pr
     if (auto laidOut = assignLayout(image); !laidOut)
         return std::unexpected(laidOut.error());
 
-    std::vector<std::uint8_t> out;
-    out.insert(out.end(), image.reserved.begin(), image.reserved.end());
-    appendU32(out, image.sections.front().headerOffset);
-    for (std::uint32_t word : image.headerWords)
-        appendU32(out, word);
-    appendU32(out, static_cast<std::uint32_t>(image.dllCommands.size()));
-    appendU32(out, image.entryImageOffset);
-    for (std::string_view name : {"const", "form", "help", "code", "var"}) {
-        const Section* section = image.findSection(name);
-        appendU32(out, section != nullptr ? section->headerOffset : 0);
-    }
-    appendU32(out, image.word54);
+    ByteSink out;
+    FieldWriter writer(out);
+    const FixedHeader fixed = fixedHeader(image);
+    fields(writer, fixed);
     for (const DllCommandEntry& command : image.dllCommands)
-        appendU32(out, command.libraryNameOffset);
+        out.u32(command.libraryNameOffset);
     for (const DllCommandEntry& command : image.dllCommands)
-        appendU32(out, command.functionNameOffset);
+        out.u32(command.functionNameOffset);
 
     for (const Library& library : image.libraries) {
         bool first = true;
         for (const std::string* field :
              {&library.name, &library.identifier, &library.major, &library.minor, &library.description}) {
             if (!first)
-                out.push_back('\r');
+                out.u8('\r');
             first = false;
-            out.insert(out.end(), field->begin(), field->end());
+            out.bytes(std::span(reinterpret_cast<const std::uint8_t*>(field->data()), field->size()));
         }
-        out.push_back(0);
+        out.u8(0);
     }
-    out.push_back(0);
+    out.u8(0);
 
     for (std::size_t i = 0; i < image.sections.size(); ++i) {
         const Section& section = image.sections[i];
         const bool last = i + 1 == image.sections.size();
-        appendU32(out, static_cast<std::uint32_t>(sectionHeaderSize + 4 * section.fixups.size()));
-        appendU32(out, last ? noOffset : image.sections[i + 1].headerOffset);
-        appendU32(out, section.flags);
-        appendName(out, section.name);
-        appendU32(out, section.loadedSize);
-        appendU32(out, static_cast<std::uint32_t>(section.data.size()));
-        appendU32(out, section.dataOffset);
-        appendU32(out, static_cast<std::uint32_t>(section.fixups.size()));
-        appendU32(out, section.reserved);
+        const SectionHeader header = sectionHeader(section, last ? noOffset : image.sections[i + 1].headerOffset);
+        fields(writer, header);
         for (std::uint32_t entry : section.fixups)
-            appendU32(out, entry);
-        out.insert(out.end(), section.data.begin(), section.data.end());
-        out.insert(out.end(), section.trailing.begin(), section.trailing.end());
+            out.u32(entry);
+        out.bytes(section.data);
+        out.bytes(section.trailing);
     }
-    return out;
+    return out.take();
 }
 
 std::vector<std::uint8_t> relocBytes(const RelocGroups& groups)
 {
-    std::vector<std::uint8_t> out;
+    ByteSink out;
     for (const auto& group : groups.groups) {
-        appendU32(out, static_cast<std::uint32_t>(group.size()));
+        out.u32(static_cast<std::uint32_t>(group.size()));
         for (std::uint32_t place : group)
-            appendU32(out, place);
+            out.u32(place);
     }
-    return out;
+    return out.take();
 }
 
 Section makeRelocSection(const RelocGroups& groups, bool declareShort)

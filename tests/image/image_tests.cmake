@@ -1,2 +1,2 @@
-# Program image container, writer and fixups; included from tests/CMakeLists.txt.
-korvane_test(program_image_test image/program_image_test.cpp image/fixups_test.cpp)
+# Program image container, writer, fixups and the byte cursor; included from tests/CMakeLists.txt.
+korvane_test(program_image_test image/program_image_test.cpp image/fixups_test.cpp image/byte_cursor_test.cpp)

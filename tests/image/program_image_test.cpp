@@ -207,9 +207,9 @@ TEST_F(RealLayout, relocGroupsAreReadByCountPastTheDeclaredEnd)
     EXPECT_EQ(loadU32(bytes, reloc.headerOffset + 40), 0x33cu); // stored size
     EXPECT_EQ(bytes.size(), reloc.dataOffset + 0x340u);
 
-    auto groups = image::readRelocGroups(model, bytes);
-    ASSERT_TRUE(groups) << groups.error();
-    EXPECT_EQ(*groups, realGroups());
+    auto read = image::readProgramImage(bytes);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->relocGroups().value(), realGroups());
     EXPECT_EQ(model.relocGroups().value(), realGroups());
 
     // The final type place is the 4 bytes right after the declared end.
@@ -222,9 +222,9 @@ TEST_F(RealLayout, relocGroupsAreReadByCountPastTheDeclaredEnd)
 
     // Without the bytes past the declared end the last place is missing.
     Bytes cut(bytes.begin(), bytes.end() - 4);
-    auto short_ = image::readRelocGroups(model, cut);
+    auto short_ = image::readProgramImage(cut);
     ASSERT_FALSE(short_);
-    EXPECT_EQ(short_.error(), "@reloc1 group 4 at " + hex(group3 + 4) + ": count 0x2 runs past the end (" +
+    EXPECT_EQ(short_.error(), "@reloc1 group 4 at " + hex(group3 + 4) + ": count 2 runs past the end (" +
                                   hex(cut.size()) + ")");
 }
 
@@ -253,7 +253,7 @@ TEST(TruncatedHeader, everyLengthShorterThanTheHeaderIsAnError)
             EXPECT_EQ(read.error(), "header at 0x0: image size " + hex(length) +
                                         " is shorter than the 0x58-byte fixed header");
         else
-            EXPECT_EQ(read.error(), "header at 0x38: DLL-command count 0x8 puts the name offset arrays past the "
+            EXPECT_EQ(read.error(), "header at 0x38: DLL-command count 8 puts the name offset arrays past the "
                                     "image (size " + hex(length) + ")");
     }
 }
@@ -311,20 +311,20 @@ TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
         {"fixup count whose byte count wraps 32 bits", [](M m) { return headerOf(m, "form") + 48; },
          [](M, std::size_t) { return 0x40000000u; },
          [](M m, std::size_t size) {
-             return "section header at " + hex(headerOf(m, "form")) + ": fixup count 0x40000000 runs past the image "
+             return "section header at " + hex(headerOf(m, "form")) + ": fixup count 1073741824 runs past the image "
                     "(size " + hex(size) + ")";
          }},
         {"largest fixup count", [](M m) { return headerOf(m, "code") + 48; },
          [](M, std::size_t) { return 0xffffffffu; },
          [](M m, std::size_t size) {
-             return "section header at " + hex(headerOf(m, "code")) + ": fixup count 0xffffffff runs past the image "
+             return "section header at " + hex(headerOf(m, "code")) + ": fixup count 4294967295 runs past the image "
                     "(size " + hex(size) + ")";
          }},
         {"header size disagrees with the fixup count", [](M m) { return std::size_t(headerOf(m, "const")); },
          [](M, std::size_t) { return 56u + 4 * 9 + 1; },
          [](M m, std::size_t) {
              return "section header at " + hex(headerOf(m, "const")) +
-                    ": header size 0x5d is not 56 + 4 * fixup count 0x9";
+                    ": header size 0x5d is not 56 + 4 * fixup count 9";
          }},
         {"stored size runs past the image", [](M m) { return headerOf(m, "code") + 40; },
          [](M, std::size_t) { return 0xfffffff0u; },
@@ -348,12 +348,12 @@ TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
         {"DLL count puts the offset arrays past the end", [](M) { return std::size_t(0x38); },
          [](M, std::size_t) { return 0x20000000u; },
          [](M, std::size_t size) {
-             return "header at 0x38: DLL-command count 0x20000000 puts the name offset arrays past the image (size " +
+             return "header at 0x38: DLL-command count 536870912 puts the name offset arrays past the image (size " +
                     hex(size) + ")";
          }},
         {"largest DLL count", [](M) { return std::size_t(0x38); }, [](M, std::size_t) { return 0xffffffffu; },
          [](M, std::size_t size) {
-             return "header at 0x38: DLL-command count 0xffffffff puts the name offset arrays past the image (size " +
+             return "header at 0x38: DLL-command count 4294967295 puts the name offset arrays past the image (size " +
                     hex(size) + ")";
          }},
         {"kind offset disagrees with the chain", [](M) { return std::size_t(0x44); },
@@ -372,7 +372,7 @@ TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
          [](M, std::size_t) { return 0x40000000u; },
          [](M m, std::size_t size) {
              return "@reloc1 group 1 at " + hex(m.findSection("@reloc1")->dataOffset) +
-                    ": count 0x40000000 runs past the end (" + hex(size) + ")";
+                    ": count 1073741824 runs past the end (" + hex(size) + ")";
          }},
     };
     for (const Patch& patch : patches) {

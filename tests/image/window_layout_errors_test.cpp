@@ -17,14 +17,14 @@ using namespace layoutTest;
 
 // Where things lie in the written layouts of the program's two windows.
 struct FormData {
-    Bytes bytes = writeWindowLayouts(ui::allWindows());
+    Bytes bytes = writeWindowLayouts(ui::allWindows()).value();
     static constexpr std::size_t mainBlock = 20;
     static constexpr std::size_t recordCount = mainBlock + 16;
     static constexpr std::size_t bodySize = mainBlock + 20;
     static constexpr std::size_t offsets = mainBlock + 24 + 4 * 21;
     static constexpr std::size_t area = mainBlock + 24 + 8 * 21;
     // The settings button 按钮6: the record after the window's own one.
-    std::size_t button = area + writeUnitRecord(ui::mainWindowLayout().units[0]).size();
+    std::size_t button = area + writeUnitRecord(ui::mainWindowLayout().units[0]).value().size();
     static constexpr std::size_t buttonSize = 152;
     static constexpr std::size_t buttonBindingCount = 88;
     static constexpr std::size_t buttonCaptionLength = 144;
@@ -148,7 +148,7 @@ TEST(WindowLayoutErrors, RecordFaultsNameTheFieldAtItsOffsetInTheData) {
 }
 
 TEST(WindowLayoutErrors, EveryTruncationOfTheFormDataFails) {
-    const Bytes data = writeWindowLayouts(ui::allWindows());
+    const Bytes data = writeWindowLayouts(ui::allWindows()).value();
     for (std::size_t length = 0; length < data.size(); ++length) {
         // A copy of exactly that length, so a read past it is caught by the sanitizers.
         const Bytes cut(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
@@ -164,7 +164,7 @@ TEST(WindowLayoutErrors, EveryCutInsideADecodedPropertyBlockFails) {
         for (const auto& unit : window.units) {
             if (std::holds_alternative<std::monostate>(unit.properties)) continue;
             SCOPED_TRACE(hex(unit.unitId));
-            const Bytes full = writeUnitRecord(unit);
+            const Bytes full = writeUnitRecord(unit).value();
             const std::size_t blockStart = fixedPartBytes(unit.name.size(), unit.bindings.size());
             for (std::size_t length = blockStart + 1; length < full.size(); ++length) {
                 Bytes cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));

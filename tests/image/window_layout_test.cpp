@@ -15,7 +15,7 @@ namespace {
 using namespace image;
 using namespace layoutTest;
 
-Bytes formData() { return writeWindowLayouts(ui::allWindows()); }
+Bytes formData() { return writeWindowLayouts(ui::allWindows()).value(); }
 
 const UnitRecord& declared(const std::vector<Window>& windows, std::uint32_t windowId, std::uint32_t unitId) {
     const Window* w = findWindow(windows, windowId);
@@ -29,7 +29,7 @@ const UnitRecord& declared(const std::vector<Window>& windows, runtime::ControlR
 // The record of unit with its property block replaced by the given bytes.
 Bytes recordWith(UnitRecord unit, const Bytes& propertyBytes) {
     unit.properties = std::monostate{};
-    Bytes bytes = writeUnitRecord(unit);
+    Bytes bytes = writeUnitRecord(unit).value();
     bytes.insert(bytes.end(), propertyBytes.begin(), propertyBytes.end());
     putU32(bytes, 0, static_cast<std::uint32_t>(bytes.size() - 4));
     return bytes;
@@ -184,7 +184,7 @@ std::vector<RecordCase> unusualRecords() {
 TEST(WindowLayoutRecords, UnusualRecordsSurviveTheRoundTrip) {
     for (const auto& c : unusualRecords()) {
         SCOPED_TRACE(c.what);
-        const Bytes bytes = writeUnitRecord(c.unit);
+        const Bytes bytes = writeUnitRecord(c.unit).value();
         auto read = readUnitRecord(bytes, c.unit.unitId);
         ASSERT_TRUE(read.has_value()) << read.error();
         EXPECT_EQ(*read, c.unit);
@@ -240,7 +240,8 @@ TEST(WindowLayoutRecords, SettingsButtonIsWrittenAsTheLayoutStoresIt) {
 
 TEST(WindowLayoutRecords, SettingsWindowCaptionIsEightBytes) {
     const auto windows = ui::allWindows();
-    const Bytes bytes = writeUnitRecord(declared(windows, ui::settingsWindow::self.windowId, ui::settingsWindow::self.unitId));
+    const Bytes bytes =
+        writeUnitRecord(declared(windows, ui::settingsWindow::self.windowId, ui::settingsWindow::self.unitId)).value();
     // The window's block starts after the fixed part; its caption at 92, then the trailer word.
     const std::size_t block = fixedPartBytes(0, 0);
     ASSERT_EQ(bytes.size(), block + 92 + 4 + 8 + 4);
@@ -266,7 +267,7 @@ TEST(WindowLayoutRecords, RecordsWithoutPropertiesEndAfterTheReservedRun) {
                                   s::调节器4, s::调节器5}) {
         const UnitRecord& unit = declared(declaredWindows, c);
         SCOPED_TRACE(unit.name);
-        const Bytes bytes = writeUnitRecord(unit);
+        const Bytes bytes = writeUnitRecord(unit).value();
         EXPECT_EQ(bytes.size(), fixedPartBytes(unit.name.size(), unit.bindings.size()));
         EXPECT_TRUE(std::holds_alternative<std::monostate>(declared(*read, c).properties));
     }
@@ -280,13 +281,13 @@ TEST(WindowLayoutRecords, BindingToCodeOffsetZeroIsARealBinding) {
     const auto windows = ui::allWindows();
     const UnitRecord& bound = declared(windows, ui::mainWindow::按钮1);
     const std::size_t countAt = fixedPartBytes(bound.name.size(), 0) - 24;
-    const Bytes bytes = writeUnitRecord(bound);
+    const Bytes bytes = writeUnitRecord(bound).value();
     EXPECT_EQ(u32At(bytes, countAt), 1u);
     EXPECT_EQ(u32At(bytes, countAt + 8), 0u); // the handler offset
 
     UnitRecord unbound = bound;
     unbound.bindings.clear();
-    EXPECT_EQ(u32At(writeUnitRecord(unbound), countAt), 0u);
+    EXPECT_EQ(u32At(writeUnitRecord(unbound).value(), countAt), 0u);
 
     auto read = readWindowLayouts(formData());
     ASSERT_TRUE(read.has_value()) << read.error();
@@ -386,7 +387,7 @@ TEST(WindowLayoutBlocks, WindowAndTransparentLabelFieldsAreReadAtTheirOffsets) {
 // Blocks whose shape the reader does not decode are kept whole.
 TEST(WindowLayoutBlocks, UndecodedBlocksAreKeptWhole) {
     const UnitRecord display = declared(ui::allWindows(), ui::mainWindow::节分);
-    Bytes label = writeUnitRecord(display);
+    Bytes label = writeUnitRecord(display).value();
     label.erase(label.begin(), label.begin() + static_cast<std::ptrdiff_t>(fixedPartBytes(display.name.size(), 0)));
 
     struct Case {

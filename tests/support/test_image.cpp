@@ -30,7 +30,8 @@ image::ProgramImage makeTestImage(const TestImageRecipe& recipe) {
     image::Section codeSection{.name = "code", .flags = 5, .loadedSize = recipe.codeSize, .data = code->data,
                                .fixups = code->fixups};
     auto forms = image::writeWindowLayouts(recipe.windows);
-    image::Section form{.name = "form", .loadedSize = static_cast<std::uint32_t>(forms.size()), .data = forms};
+    if (!forms) throw std::runtime_error(forms.error());
+    image::Section form{.name = "form", .loadedSize = static_cast<std::uint32_t>(forms->size()), .data = *forms};
     image::Section var{.name = "var", .flags = 0x13, .loadedSize = 0x14, .hasStoredData = false};
 
     program.sections = {constants, form, codeSection, var, image::makeRelocSection({})};

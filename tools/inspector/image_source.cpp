@@ -1,59 +1,77 @@
 #include "image_source.h"
 
-#include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
-#include "image/image_bytes.h"
+#include "image/byte_cursor.h"
 
 namespace inspector {
 namespace {
 
-template <typename T>
-bool load(std::span<const std::uint8_t> bytes, std::uint64_t offset, T& value) {
-    if (offset > bytes.size() || sizeof(T) > bytes.size() - offset) return false;
-    std::memcpy(&value, bytes.data() + offset, sizeof(T)); // ELF fields are little-endian on this host
-    return true;
-}
-
 using image::imageBytes::hex;
+
+// The ELF64 fields this lookup reads, in stored order; the gaps are fields it passes over.
+constexpr std::size_t elfHeaderSize = 0x40, sectionTableAt = 0x28, entrySizeAt = 0x3A, minimumEntrySize = 0x40;
+constexpr std::size_t entryOffsetAt = 0x18;
+
+struct SectionEntry {
+    std::uint32_t nameAt = 0;
+    std::uint64_t offset = 0, size = 0;
+};
+
+std::expected<SectionEntry, std::string> readEntry(std::span<const std::uint8_t> file, std::uint64_t table,
+                                                   std::uint16_t entrySize, std::uint16_t index) {
+    const std::uint64_t step = std::uint64_t{index} * entrySize;
+    const std::uint64_t at = table <= std::numeric_limits<std::uint64_t>::max() - step ? table + step : file.size() + 1;
+    const std::string outside =
+        "ELF section header " + std::to_string(index) + " at " + hex(table + step) + " lies outside the file";
+    if (at > file.size()) return std::unexpected(outside);
+    image::ByteCursor c(file, at, file.size(), 0, "file", "");
+    SectionEntry entry;
+    entry.nameAt = c.u32("section name offset");
+    c.skip(entryOffsetAt - 4, "section type, flags and address");
+    entry.offset = c.u64("section offset");
+    entry.size = c.u64("section size");
+    if (!c.ok()) return std::unexpected(outside);
+    return entry;
+}
 
 } // namespace
 
 std::expected<std::span<const std::uint8_t>, std::string> findImage(std::span<const std::uint8_t> file) {
     static constexpr std::uint8_t elfMagic[4] = {0x7f, 'E', 'L', 'F'};
     if (file.size() < 4 || std::memcmp(file.data(), elfMagic, 4) != 0) return file;
-    if (file.size() < 0x40 || file[4] != 2 || file[5] != 1)
+    if (file.size() < elfHeaderSize || file[4] != 2 || file[5] != 1)
         return std::unexpected(std::string("ELF header: only 64-bit little-endian executables are read"));
 
-    std::uint64_t sectionTable = 0;
-    std::uint16_t entrySize = 0, count = 0, namesIndex = 0;
-    load(file, 0x28, sectionTable);
-    load(file, 0x3A, entrySize);
-    load(file, 0x3C, count);
-    load(file, 0x3E, namesIndex);
-    if (entrySize < 0x40) return std::unexpected("ELF header at 0x3a: section entry size " + hex(entrySize) + " too small");
-    auto sectionField = [&](std::uint16_t index, std::uint64_t field, auto& value) -> bool {
-        return load(file, sectionTable + std::uint64_t{index} * entrySize + field, value);
-    };
-    std::uint64_t namesOffset = 0, namesSize = 0;
-    if (namesIndex >= count || !sectionField(namesIndex, 0x18, namesOffset) || !sectionField(namesIndex, 0x20, namesSize) ||
-        namesOffset > file.size() || namesSize > file.size() - namesOffset)
+    image::ByteCursor header(file, 0, elfHeaderSize, 0, "ELF header", "ELF header: ");
+    header.skip(sectionTableAt, "identification, type, entry and program header fields");
+    const std::uint64_t sectionTable = header.u64("section table offset");
+    header.skip(entrySizeAt - sectionTableAt - 8, "flags and program header sizes");
+    const std::uint16_t entrySize = header.u16("section entry size");
+    const std::uint16_t count = header.u16("section count");
+    const std::uint16_t namesIndex = header.u16("section names index");
+    if (entrySize < minimumEntrySize)
+        return std::unexpected("ELF header at " + hex(entrySizeAt) + ": section entry size " + hex(entrySize) +
+                               " too small");
+
+    const auto names =
+        namesIndex < count ? readEntry(file, sectionTable, entrySize, namesIndex) : std::unexpected(std::string());
+    if (!names || !image::imageBytes::fits(file.size(), names->offset, names->size))
         return std::unexpected("ELF section names (section " + std::to_string(namesIndex) + ") lie outside the file");
-    const std::string_view names(reinterpret_cast<const char*>(file.data() + namesOffset), namesSize);
+    const std::string_view nameTable(reinterpret_cast<const char*>(file.data() + names->offset), names->size);
 
     for (std::uint16_t i = 0; i < count; ++i) {
-        std::uint32_t nameAt = 0;
-        std::uint64_t offset = 0, size = 0;
-        if (!sectionField(i, 0, nameAt) || !sectionField(i, 0x18, offset) || !sectionField(i, 0x20, size))
-            return std::unexpected("ELF section header " + std::to_string(i) + " at " +
-                                   hex(sectionTable + std::uint64_t{i} * entrySize) + " lies outside the file");
-        if (nameAt >= names.size()) continue;
-        const auto name = names.substr(nameAt, names.find('\0', nameAt) - nameAt);
+        const auto entry = readEntry(file, sectionTable, entrySize, i);
+        if (!entry) return std::unexpected(entry.error());
+        if (entry->nameAt >= nameTable.size()) continue;
+        const auto name = nameTable.substr(entry->nameAt, nameTable.find('\0', entry->nameAt) - entry->nameAt);
         if (name != imageSectionName) continue;
-        if (offset > file.size() || size > file.size() - offset)
-            return std::unexpected("ELF section " + std::string(name) + " at " + hex(offset) + " runs past the file");
-        return file.subspan(offset, size);
+        if (!image::imageBytes::fits(file.size(), entry->offset, entry->size))
+            return std::unexpected("ELF section " + std::string(name) + " at " + hex(entry->offset) +
+                                   " runs past the file");
+        return file.subspan(entry->offset, entry->size);
     }
     return std::unexpected(std::string("the executable carries no ") + imageSectionName + " section");
 }
