@@ -50,6 +50,9 @@ void SerialPort::setLineState(const Dcb& dcb) {
 }
 
 void SerialPort::release() {
+    // As a terminal program does: the next user of the device finds it as it was before us.
+    // TCSANOW: what is still queued for the line is not waited for here.
+    ::tcsetattr(fd_, TCSANOW, &original_);
     // TIOCEXCL outlives this descriptor while anything else holds the tty open.
     ::ioctl(fd_, TIOCNXCL);
     ::flock(fd_, LOCK_UN);
