@@ -55,6 +55,7 @@ private:
     std::mutex writeMutex_;
     std::vector<unsigned char> unsentTail_;
     std::atomic<bool> tailDropped_{false};
+    bool released_ = false; // once released, the device may be someone else's: hands off its settings
 };
 
 // A new handle (>= 1) for `port`.
