@@ -31,21 +31,29 @@ using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 constexpr int portNumber = 9;
 
-// Writes to the slave until the pty takes no more; returns the bytes it took. The descriptor
-// stays open: a pty whose slave side is closed by everyone may drop what it holds.
+// Writes to the slave until the pty takes no more; returns the bytes it took. The kernel moves
+// what was written on to the master's side a little later, which makes room again, so the line
+// counts as full only once a pause has brought no new room. The descriptor stays open: a pty
+// whose slave side is closed by everyone may drop what it holds.
 long fillLine(int fd) {
     std::vector<char> junk(4096, 'x');
     long taken = 0;
-    for (std::size_t chunk : {std::size_t{4096}, std::size_t{1}}) {
-        for (;;) {
-            const auto n = ::write(fd, junk.data(), chunk);
-            if (n > 0) {
-                taken += n;
-                continue;
+    for (int quietRounds = 0; quietRounds < 3;) {
+        long round = 0;
+        for (std::size_t chunk : {std::size_t{4096}, std::size_t{1}}) {
+            for (;;) {
+                const auto n = ::write(fd, junk.data(), chunk);
+                if (n > 0) {
+                    round += n;
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                break;
             }
-            if (n < 0 && errno == EINTR) continue;
-            break;
         }
+        taken += round;
+        quietRounds = round == 0 ? quietRounds + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return taken;
 }
