@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/serial_write_counts.h"
+
 namespace corelib {
 
 bool HandlerTimes::wanted() {
@@ -26,6 +28,10 @@ void HandlerTimes::print(std::FILE* out) const {
                      handler, static_cast<unsigned long long>(f.calls),
                      Ms(f.total).count() / static_cast<double>(f.calls), Ms(f.longest).count(), Ms(f.first).count(),
                      Ms(f.longestAfterFirst).count());
+    // Beside the timings, since a tick that found the line full shows in both.
+    const auto writes = platform::serialWriteCounts();
+    std::fprintf(out, "serial writes: %llu whole, %llu dropped (no room on the line)\n",
+                 static_cast<unsigned long long>(writes.whole), static_cast<unsigned long long>(writes.dropped));
 }
 
 } // namespace corelib

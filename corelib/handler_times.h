@@ -1,5 +1,6 @@
 // How long event handlers take, kept per code offset when KORVANE_HANDLER_TIMES=1 asks for it,
-// and printed when the program ends: a measurement aid for the timing of the console.
+// and printed when the program ends with the count of serial writes that went out and that were
+// dropped: a measurement aid for the timing of the console.
 #pragma once
 
 #include <chrono>

@@ -4,6 +4,7 @@
 
 #include "image/image_bytes.h"
 #include "image/native_code.h"
+#include "image/program_checks.h"
 #include "image/window_layout_reader.h"
 
 namespace corelib {
@@ -96,6 +97,8 @@ std::expected<LoadedProgram, std::string> loadProgram(std::span<const std::uint8
     auto names = program.image.dllCommandNames();
     if (!names) return std::unexpected(names.error());
     program.dllNames = std::move(*names);
+    // Windows no screen can show, a DLL command that another's changed byte made a copy of.
+    if (auto sound = image::checkProgramContent(program.image); !sound) return std::unexpected(sound.error());
 
     auto entry = program.image.entryCodeOffset();
     if (!entry) return std::unexpected(entry.error());

@@ -37,7 +37,9 @@ public:
     int run();
 
     // Services
+    // The program stops where it stands: no timer ticks and no event arrives while the box is up.
     [[noreturn]] void reportRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
+        if (windows_) windows_->halt();
         WindowSystem::showRuntimeError(code, routine, position);
         end(runtimeErrorExit);
     }

@@ -32,15 +32,16 @@ constexpr std::uint32_t captionProperty = runtime::number(runtime::Property::cap
 struct Dispatcher {
     EventSink events;
     int depth = 0;
+    bool halted = false; // once set, nothing reaches the program any more
     std::vector<QPointer<QWidget>> parked;
 
     void raise(std::uint32_t handlerOffset) {
-        if (!events.plain) return;
+        if (halted || !events.plain) return;
         Enter enter{*this};
         events.plain(handlerOffset);
     }
     void raise(std::uint32_t handlerOffset, std::int32_t step) {
-        if (!events.stepped) return;
+        if (halted || !events.stepped) return;
         Enter enter{*this};
         events.stepped(handlerOffset, step);
     }
@@ -392,6 +393,12 @@ bool WindowSystem::write(std::uint32_t windowId, std::uint32_t unitId, std::uint
     case PropertyType::none: break;
     }
     return false;
+}
+
+void WindowSystem::halt() {
+    state_->dispatcher->halted = true;
+    for (auto& [id, open] : state_->windows)
+        for (DeadlineTimer* timer : open.timers) timer->setInterval(0);
 }
 
 void WindowSystem::showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {

@@ -76,7 +76,12 @@ public:
     // False when the control or the property does not exist or the value's kind does not fit.
     bool write(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property, const PropertyValue& value);
 
-    // Shows a runtime error report (standard error, and a modal box where a display exists).
+    // Stops every timer and delivers no further event to the program, for good: what runs after
+    // this (an error box's own loop, the shut-down) must not run the program's handlers.
+    void halt();
+
+    // Shows a runtime error report (standard error, and a modal box where a display exists). The
+    // box runs a loop of its own: halt() first.
     static void showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
 
     // For tests: the Qt widget that stands for a window or a control, or null.

@@ -32,10 +32,16 @@ public:
     // Set once a nested block has a length this program does not decode; nothing after it is read.
     bool stopped() const { return stopped_; }
 
-    void u8(std::string_view f, std::uint8_t& v) { if (!stopped_) v = c_.u8(f); }
-    void u16(std::string_view f, std::uint16_t& v) { if (!stopped_) v = c_.u16(f); }
-    void u32(std::string_view f, std::uint32_t& v) { if (!stopped_) v = c_.u32(f); }
-    void i32(std::string_view f, std::int32_t& v) { if (!stopped_) v = c_.i32(f); }
+    // Notes in *at where the field named `field` starts, for checks that point at a value later.
+    void noteOffsetOf(std::string_view field, std::size_t* at) {
+        noted_ = field;
+        notedAt_ = at;
+    }
+
+    void u8(std::string_view f, std::uint8_t& v) { if (!stopped_) note(f), v = c_.u8(f); }
+    void u16(std::string_view f, std::uint16_t& v) { if (!stopped_) note(f), v = c_.u16(f); }
+    void u32(std::string_view f, std::uint32_t& v) { if (!stopped_) note(f), v = c_.u32(f); }
+    void i32(std::string_view f, std::int32_t& v) { if (!stopped_) note(f), v = c_.i32(f); }
     template <std::size_t N> void u32s(std::string_view f, std::array<std::uint32_t, N>& v) {
         if (!stopped_) v = c_.u32s<N>(f);
     }
@@ -82,8 +88,13 @@ public:
     }
 
 private:
+    void note(std::string_view field) {
+        if (notedAt_ && field == noted_) *notedAt_ = c_.offset();
+    }
     ByteCursor& c_;
     bool stopped_ = false;
+    std::string_view noted_;
+    std::size_t* notedAt_ = nullptr;
 };
 
 class FieldWriter {

@@ -37,7 +37,8 @@ PropertyBlock readProperties(ByteCursor& c, std::uint32_t kind) {
 // recordBytes receives the record's length including its size word.
 std::expected<UnitRecord, std::string> readRecordAt(std::span<const std::uint8_t> span, std::size_t base,
                                                     std::uint32_t unitId, const std::string& prefix,
-                                                    const std::string& outerScope, std::size_t& recordBytes) {
+                                                    const std::string& outerScope, std::size_t& recordBytes,
+                                                    std::size_t* geometryAt = nullptr) {
     ByteCursor head(span, 0, span.size(), base, outerScope, prefix);
     const std::uint32_t size = head.u32("record size");
     if (!head.lengthFits(size, base, "record size")) return std::unexpected(head.error());
@@ -47,6 +48,7 @@ std::expected<UnitRecord, std::string> readRecordAt(std::span<const std::uint8_t
     UnitRecord u;
     u.unitId = unitId;
     FieldReader in(c);
+    in.noteOffsetOf("left", geometryAt);
     fields(in, u);
     if (!c.ok()) return std::unexpected(c.error());
 
@@ -58,7 +60,7 @@ std::expected<UnitRecord, std::string> readRecordAt(std::span<const std::uint8_t
 
 // The block of window index at pos; returns where the next block starts.
 std::expected<std::size_t, std::string> readBlock(std::span<const std::uint8_t> data, std::size_t pos,
-                                                  std::size_t index, Window& w) {
+                                                  std::size_t index, Window& w, std::vector<std::size_t>* geometryAt) {
     const std::string window = "window " + std::to_string(index) + " (id " + hex(w.windowId) + ")";
     const std::string prefix = window + " block at " + hex(pos) + ": ";
     ByteCursor head(data, pos, data.size(), 0, "data", prefix);
@@ -97,9 +99,11 @@ std::expected<std::size_t, std::string> readBlock(std::span<const std::uint8_t> 
         const std::string recordPrefix = window + ": unit record " + std::to_string(k) + " (unit " + hex(unitIds[k]) +
                                          ") at " + hex(recordStart) + ": ";
         std::size_t recordBytes = 0;
+        std::size_t geometry = 0;
         auto unit = readRecordAt(data.subspan(recordStart, blockEnd - recordStart), recordStart, unitIds[k],
-                                 recordPrefix, "window block", recordBytes);
+                                 recordPrefix, "window block", recordBytes, &geometry);
         if (!unit) return std::unexpected(unit.error());
+        if (geometryAt) geometryAt->push_back(geometry);
         w.units.push_back(std::move(*unit));
         next += recordBytes;
     }
@@ -115,7 +119,8 @@ std::expected<std::size_t, std::string> readBlock(std::span<const std::uint8_t> 
 
 } // namespace
 
-std::expected<std::vector<Window>, std::string> readWindowLayouts(std::span<const std::uint8_t> data) {
+std::expected<std::vector<Window>, std::string> readWindowLayouts(std::span<const std::uint8_t> data,
+                                                                  GeometryOffsets* geometryAt) {
     ByteCursor table(data, 0, data.size(), 0, "data", "window table: ");
     const std::uint32_t size = table.u32("table size");
     if (!table.ok()) return std::unexpected(table.error());
@@ -129,8 +134,9 @@ std::expected<std::vector<Window>, std::string> readWindowLayouts(std::span<cons
     for (auto& w : windows) w.secondValue = table.u32("second value");
 
     std::size_t pos = table.position();
+    if (geometryAt) geometryAt->assign(count, {});
     for (std::size_t i = 0; i < count; ++i) {
-        auto next = readBlock(data, pos, i, windows[i]);
+        auto next = readBlock(data, pos, i, windows[i], geometryAt ? &(*geometryAt)[i] : nullptr);
         if (!next) return std::unexpected(next.error());
         pos = *next;
     }

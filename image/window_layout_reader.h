@@ -22,8 +22,13 @@
 
 namespace image {
 
-// The form section's data: the window table and one block per window.
-std::expected<std::vector<Window>, std::string> readWindowLayouts(std::span<const std::uint8_t> data);
+// Where each unit record's geometry (its left) lies in the data: [window][unit], as read.
+using GeometryOffsets = std::vector<std::vector<std::size_t>>;
+
+// The form section's data: the window table and one block per window. `geometryAt`, when given,
+// receives where each unit's geometry was read, for messages about its values.
+std::expected<std::vector<Window>, std::string> readWindowLayouts(std::span<const std::uint8_t> data,
+                                                                  GeometryOffsets* geometryAt = nullptr);
 
 // One unit record, its u32 size word first; bytes after the record's end are not read.
 // baseOffset is where the record lies in the data it came from, for messages.

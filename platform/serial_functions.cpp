@@ -4,6 +4,7 @@
 #include "serial_handles.h"
 #include "serial_line.h"
 #include "serial_timeouts.h"
+#include "serial_write_counts.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -44,8 +45,13 @@ std::uint32_t openErrorFor(int error) {
     }
 }
 
+struct OpenedDevice {
+    int fd;
+    termios original; // the line settings as we found them
+};
+
 // The device opened, claimed and raw, or the error code.
-std::optional<int> openDevice(const std::string& device, std::uint32_t& error) {
+std::optional<OpenedDevice> openDevice(const std::string& device, std::uint32_t& error) {
     // O_NONBLOCK stays on: every wait goes through poll with its own deadline.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -62,15 +68,16 @@ std::optional<int> openDevice(const std::string& device, std::uint32_t& error) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return giveUp(errno == EWOULDBLOCK ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
     ::ioctl(fd, TIOCEXCL);
-    termios line{};
-    if (::tcgetattr(fd, &line) != 0) return giveUp(ERROR_GEN_FAILURE);
+    termios original{};
+    if (::tcgetattr(fd, &original) != 0) return giveUp(ERROR_GEN_FAILURE);
+    termios line = original;
     ::cfmakeraw(&line);
     line.c_cflag |= CLOCAL | CREAD;
     // VMIN 0 would make an empty read return 0, which must keep meaning "hung up".
     line.c_cc[VMIN] = 1;
     line.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &line) != 0) return giveUp(ERROR_GEN_FAILURE);
-    return fd;
+    return OpenedDevice{fd, original};
 }
 
 enum class Wait { ready, timedOut, hungUp, closed };
@@ -105,6 +112,24 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, st
     return std::min(*a, *b);
 }
 
+// Writes until all `size` bytes are out (ready), the deadline has passed (timedOut) or the port
+// fails; `done` counts what went out.
+Wait writeUntil(const SerialPort& port, const unsigned char* bytes, std::size_t size, std::size_t& done,
+                std::optional<Clock::time_point> deadline) {
+    while (done < size) {
+        const auto n = ::write(port.fd(), bytes + done, size - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return Wait::hungUp;
+        const auto w = waitFor(port, POLLOUT, deadline);
+        if (w != Wait::ready) return w;
+    }
+    return Wait::ready;
+}
+
 } // namespace
 
 std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const void*, std::uint32_t, std::uint32_t,
@@ -113,16 +138,17 @@ std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const v
     const auto device = path ? serialDeviceForPath(path) : std::nullopt;
     if (!device) return failOpen(ERROR_FILE_NOT_FOUND);
     std::uint32_t error = 0;
-    const auto fd = openDevice(*device, error);
-    if (!fd) return failOpen(error);
+    const auto opened = openDevice(*device, error);
+    if (!opened) return failOpen(error);
     const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd < 0) {
-        ::close(*fd);
+        ::tcsetattr(opened->fd, TCSANOW, &opened->original);
+        ::close(opened->fd);
         return failOpen(ERROR_GEN_FAILURE);
     }
     termios line{};
-    ::tcgetattr(*fd, &line);
-    return addSerialPort(std::make_shared<SerialPort>(*fd, wakeFd, dcbFromTermios(line)));
+    ::tcgetattr(opened->fd, &line);
+    return addSerialPort(std::make_shared<SerialPort>(opened->fd, wakeFd, dcbFromTermios(line), opened->original));
 }
 
 std::int32_t GetCommState(std::int32_t handle, Dcb* dcb) {
@@ -206,22 +232,32 @@ std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t to
 
     std::optional<Clock::time_point> deadline;
     if (const auto limit = writeWaitFor(port->timeouts(), toWrite)) deadline = Clock::now() + *limit;
-    const auto* in = static_cast<const unsigned char*>(buffer);
-    std::uint32_t done = 0;
-    for (;;) {
-        const auto n = ::write(port->fd(), in + done, toWrite - done);
-        if (n > 0) {
-            done += static_cast<std::uint32_t>(n);
-            *written = done;
-            if (done == toWrite) return 1;
-            continue;
+    std::lock_guard lock(port->writeMutex());
+    auto& tail = port->unsentTail();
+    if (port->unsentTailDropped()) tail.clear();
+    // The rest of an earlier write goes first; while it cannot, nothing of this one may start.
+    if (!tail.empty()) {
+        std::size_t done = 0;
+        const auto w = writeUntil(*port, tail.data(), tail.size(), done, deadline);
+        tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(done));
+        if (w != Wait::ready && w != Wait::timedOut) return fail(waitError(w));
+        if (!tail.empty()) {
+            countSerialWrite(false);
+            return 1;
         }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return fail(ERROR_GEN_FAILURE);
-        const auto w = waitFor(*port, POLLOUT, deadline);
-        if (w == Wait::timedOut) return 1;
-        if (w != Wait::ready) return fail(waitError(w));
     }
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    const auto w = writeUntil(*port, in, toWrite, done, deadline);
+    if (w != Wait::ready && w != Wait::timedOut) {
+        *written = static_cast<std::uint32_t>(done);
+        return fail(waitError(w));
+    }
+    // A write is all or nothing on the line: once begun, its rest is kept to follow.
+    if (done > 0 && done < toWrite) tail.assign(in + done, in + toWrite);
+    *written = done > 0 ? toWrite : 0;
+    countSerialWrite(done > 0);
+    return 1;
 }
 
 std::int32_t PurgeComm(std::int32_t handle, std::uint32_t flags) {
@@ -234,6 +270,7 @@ std::int32_t PurgeComm(std::int32_t handle, std::uint32_t flags) {
     if (!rx && !tx) return 1;
     const int queue = rx && tx ? TCIOFLUSH : rx ? TCIFLUSH : TCOFLUSH;
     if (::tcflush(port->fd(), queue) != 0) return fail(ERROR_GEN_FAILURE);
+    if (tx) port->dropUnsentTail(); // the next write drops it, even if one is under way now
     return 1;
 }
 

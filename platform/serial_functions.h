@@ -28,8 +28,11 @@ std::int32_t SetCommState(std::int32_t handle, const Dcb* dcb);
 
 std::int32_t SetCommTimeouts(std::int32_t handle, const CommTimeouts* timeouts);
 
-// Time-outs end the call successfully with fewer bytes; a hung-up or failing device fails it
-// with ERROR_GEN_FAILURE, closing the handle from another thread with ERROR_OPERATION_ABORTED.
+// Time-outs end the call successfully: a read with fewer bytes; a write with nothing sent when
+// none of it could start, or else with all of it reported written, its rest queued to go out
+// before the next write's bytes (a write never reaches the line in part). A hung-up or failing
+// device fails the call with ERROR_GEN_FAILURE, closing the handle from another thread with
+// ERROR_OPERATION_ABORTED. Every write is counted (serial_write_counts.h).
 // `overlapped` is ignored: ports are never opened for overlapped I/O.
 std::int32_t ReadFile(std::int32_t handle, void* buffer, std::uint32_t toRead, std::uint32_t* read, void* overlapped);
 std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t toWrite, std::uint32_t* written,

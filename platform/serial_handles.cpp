@@ -25,6 +25,8 @@ HandleTable& table() {
 } // namespace
 
 SerialPort::~SerialPort() {
+    // A port never closed by handle (the program ended without it) still leaves the line as it was.
+    if (!released_) ::tcsetattr(fd_, TCSANOW, &original_);
     ::close(fd_);
     ::close(wakeFd_);
 }
@@ -50,6 +52,10 @@ void SerialPort::setLineState(const Dcb& dcb) {
 }
 
 void SerialPort::release() {
+    released_ = true;
+    // As a terminal program does: the next user of the device finds it as it was before us.
+    // TCSANOW: what is still queued for the line is not waited for here.
+    ::tcsetattr(fd_, TCSANOW, &original_);
     // TIOCEXCL outlives this descriptor while anything else holds the tty open.
     ::ioctl(fd_, TIOCNXCL);
     ::flock(fd_, LOCK_UN);

@@ -3,17 +3,23 @@
 
 #include "comm_structures.h"
 
+#include <termios.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
 // One open port. Calls in flight keep it alive after CloseHandle has dropped it from the table,
-// so the descriptor is never reused under them; `wakeFd` tells them it was closed.
+// so the descriptor is never reused under them; `wakeFd` tells them it was closed. The device's
+// own line settings from before the open are put back when the port is closed.
 class SerialPort {
 public:
-    SerialPort(int fd, int wakeFd, const Dcb& line) : fd_(fd), wakeFd_(wakeFd), line_(line) {}
+    SerialPort(int fd, int wakeFd, const Dcb& line, const termios& original)
+        : fd_(fd), wakeFd_(wakeFd), line_(line), original_(original) {}
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
     ~SerialPort();
@@ -26,7 +32,17 @@ public:
     Dcb lineState() const;
     void setLineState(const Dcb& dcb);
 
-    // Gives up the exclusive claim and wakes calls waiting on the port.
+    // Held for a whole write, so that the bytes of one write never interleave with another's.
+    std::mutex& writeMutex() { return writeMutex_; }
+    // The rest of a write that had begun when its time-out ran out: it goes out before anything
+    // written later, so the line never carries part of a write followed by another. Only under
+    // writeMutex().
+    std::vector<unsigned char>& unsentTail() { return unsentTail_; }
+    // A purge of the output drops the tail; it need not wait for a write under way.
+    void dropUnsentTail() { tailDropped_ = true; }
+    bool unsentTailDropped() { return tailDropped_.exchange(false); }
+
+    // Gives up the exclusive claim, puts the line settings back and wakes calls waiting on the port.
     void release();
 
 private:
@@ -35,6 +51,11 @@ private:
     mutable std::mutex mutex_;
     CommTimeouts timeouts_{};
     Dcb line_{};
+    termios original_;
+    std::mutex writeMutex_;
+    std::vector<unsigned char> unsentTail_;
+    std::atomic<bool> tailDropped_{false};
+    bool released_ = false; // once released, the device may be someone else's: hands off its settings
 };
 
 // A new handle (>= 1) for `port`.

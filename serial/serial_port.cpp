@@ -22,9 +22,10 @@ constexpr std::int32_t defaultDataBits = 8;
 constexpr std::int32_t defaultReadSize = 100;
 
 // ReadIntervalTimeout 0, ReadTotalTimeoutMultiplier 1, ReadTotalTimeoutConstant 0,
-// WriteTotalTimeoutMultiplier 0, WriteTotalTimeoutConstant 50: a read of n bytes returns after
-// about n ms with what has come; a write gives up after 50 ms, half a transmission tick.
-constexpr std::uint32_t portTimeouts[5] = {0, 1, 0, 0, 50};
+// WriteTotalTimeoutMultiplier 0, WriteTotalTimeoutConstant 1: a read of n bytes returns after
+// about n ms with what has come; a write gives up after 1 ms. Writes run on the UI thread, and a
+// frame that finds no room is worth less than the next one, 100 ms later.
+constexpr std::uint32_t portTimeouts[5] = {0, 1, 0, 0, 1};
 
 
 std::uintptr_t word(std::int32_t v) { return static_cast<std::uint32_t>(v); }

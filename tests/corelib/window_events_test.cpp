@@ -90,6 +90,26 @@ TEST_F(TimerTest, stoppingFromATickDropsTheTicksStillOwed) {
     EXPECT_EQ(ticks(), 1);
 }
 
+TEST_F(TimerTest, haltFromATickEndsEveryTimerAndClick) {
+    std::size_t raisedAtHalt = 0;
+    onRaise = [&](std::uint32_t handler) {
+        if (handler == code::gameClockTick && raisedAtHalt == 0) {
+            system.halt();
+            raisedAtHalt = raised.size();
+        }
+    };
+    ASSERT_TRUE(setInterval(5));
+    ASSERT_TRUE(system.write(m::id, m::时钟2.unitId, intervalProperty, 5));
+    std::this_thread::sleep_for(50ms); // ticks owed on both timers
+    QTest::qWait(100);
+    ASSERT_NE(raisedAtHalt, 0u) << "the game clock never ticked";
+    for (const auto button : {m::按钮1, m::按钮2, m::按钮5}) QTest::mouseClick(widget(button), Qt::LeftButton);
+    QTest::qWait(30);
+    EXPECT_EQ(raised.size(), raisedAtHalt) << "events reached the program after the halt";
+    for (const auto timer : {m::时钟1, m::时钟2})
+        EXPECT_EQ(system.read(m::id, timer.unitId, intervalProperty), PropertyValue{0}) << "a timer still runs";
+}
+
 TEST_F(TimerTest, zeroIntervalNeverTicks) {
     ASSERT_TRUE(setInterval(5));
     ASSERT_TRUE(setInterval(0));

@@ -4,6 +4,7 @@
 #include "pty_port.h"
 
 #include <sys/wait.h>
+#include <termios.h>
 
 #include <functional>
 
@@ -94,6 +95,65 @@ TEST_F(OpenPort, ClosedHandlesStayDead) {
     Dcb dcb{};
     EXPECT_EQ(GetCommState(second, &dcb), 1);
 }
+
+// What a device's owner had set before the port was opened; a closed port leaves it so.
+struct LineBefore {
+    const char* name;
+    speed_t speed;
+    bool cooked; // canonical input with echo and output processing, as a login terminal has
+    bool setStateWhileOpen;
+};
+
+void PrintTo(const LineBefore& line, std::ostream* out) { *out << line.name; }
+
+class LineSettingsOnClose : public OpenPort, public ::testing::WithParamInterface<LineBefore> {};
+
+TEST_P(LineSettingsOnClose, AreThoseTheDeviceHadBefore) {
+    const auto& p = GetParam();
+    termios before{};
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+    if (p.cooked) {
+        before.c_lflag |= ICANON | ECHO | ISIG;
+        before.c_oflag |= OPOST | ONLCR;
+        before.c_iflag |= ICRNL;
+    } else {
+        ::cfmakeraw(&before);
+    }
+    ::cfsetspeed(&before, p.speed);
+    ASSERT_EQ(::tcsetattr(slave, TCSANOW, &before), 0);
+    ASSERT_EQ(::tcgetattr(slave, &before), 0);
+
+    const auto h = openPort();
+    ASSERT_GE(h, 1);
+    termios open{};
+    ASSERT_EQ(::tcgetattr(slave, &open), 0);
+    EXPECT_EQ(open.c_lflag & (ICANON | ECHO), 0u) << "the port is raw while open";
+    if (p.setStateWhileOpen) {
+        Dcb dcb{};
+        ASSERT_EQ(GetCommState(h, &dcb), 1);
+        dcb.BaudRate = 19200;
+        ASSERT_EQ(SetCommState(h, &dcb), 1);
+    }
+    ASSERT_EQ(CloseHandle(h), 1);
+    opened.clear();
+
+    termios after{};
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(::cfgetospeed(&after), ::cfgetospeed(&before));
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineSettingsOnClose,
+                         ::testing::Values(LineBefore{"CookedTerminal", B9600, true, false},
+                                           LineBefore{"CookedTerminalRateChanged", B9600, true, true},
+                                           LineBefore{"RawFastLine", B115200, false, false},
+                                           LineBefore{"RawFastLineRateChanged", B115200, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct HandleCall {
     const char* name;

@@ -1,8 +1,10 @@
 // Moving bytes through an open port: contents, time-outs, hang-ups and purging.
 #include "platform/serial_functions.h"
+#include "platform/serial_write_counts.h"
 
 #include "pty_port.h"
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -173,22 +175,57 @@ TEST_F(PortIo, ReadWaitsForLateBytes) {
     }
 }
 
-TEST_F(PortIo, WriteTimeoutEndsWithFewerBytes) {
+TEST_F(PortIo, ATimedOutWriteGoesOutWholeOrNotAtAll) {
     setTimeouts({0, 0, 0, 0, 50});
-    // Nobody reads the master, so a large write fills the pty and then has to wait.
-    const std::vector<unsigned char> large(1 << 20, 0x55);
+    const auto countsBefore = serialWriteCounts();
+    // Nobody reads the master yet, so a write larger than the pty holds fills it and has to wait.
+    std::vector<unsigned char> large(1 << 17);
+    for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<unsigned char>(i * 13);
     const auto r = write(large);
     EXPECT_EQ(r.ok, 1) << "error " << r.error;
-    EXPECT_GT(r.count, 0u);
-    EXPECT_LT(r.count, large.size());
+    EXPECT_EQ(r.count, large.size()) << "begun, so all of it is on its way";
     EXPECT_GE(r.ms, 40);
     EXPECT_LT(r.ms, 2000);
 
-    const auto full = write({1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const std::vector<unsigned char> frame{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const auto full = write(frame);
     EXPECT_EQ(full.ok, 1);
-    EXPECT_EQ(full.count, 0u);
+    EXPECT_EQ(full.count, 0u) << "the rest of the large write is still ahead of it";
     EXPECT_GE(full.ms, 40);
     EXPECT_LT(full.ms, 2000);
+    const auto countsAfter = serialWriteCounts();
+    EXPECT_EQ(countsAfter.whole - countsBefore.whole, 1u);
+    EXPECT_EQ(countsAfter.dropped - countsBefore.dropped, 1u);
+
+    // Now the far end reads; every later write first finishes the large one, then goes whole.
+    std::vector<unsigned char> received;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (received.size() < large.size() + 3 * frame.size() && std::chrono::steady_clock::now() < deadline) {
+        write(frame);
+        unsigned char piece[4096];
+        ssize_t n;
+        while ((n = ::read(master, piece, sizeof piece)) > 0) received.insert(received.end(), piece, piece + n);
+    }
+    ASSERT_GE(received.size(), large.size() + frame.size());
+    EXPECT_TRUE(std::equal(large.begin(), large.end(), received.begin())) << "the large write arrives whole, first";
+    const std::vector<unsigned char> after(received.begin() + static_cast<std::ptrdiff_t>(large.size()), received.end());
+    ASSERT_EQ(after.size() % frame.size(), 0u) << "only whole frames follow it";
+    for (std::size_t at = 0; at < after.size(); at += frame.size())
+        EXPECT_TRUE(std::equal(frame.begin(), frame.end(), after.begin() + static_cast<std::ptrdiff_t>(at)))
+            << "frame at " << at;
+}
+
+TEST_F(PortIo, PurgingTheOutputDropsTheRestOfATimedOutWrite) {
+    setTimeouts({0, 0, 0, 0, 20});
+    const std::vector<unsigned char> large(1 << 20, 0x55);
+    ASSERT_EQ(write(large).count, large.size());
+    ASSERT_EQ(PurgeComm(handle, PURGE_TXCLEAR), 1);
+    while (!readMaster(1 << 16).empty()) {
+    }
+    const std::vector<unsigned char> frame{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const auto r = write(frame);
+    EXPECT_EQ(r.count, frame.size());
+    EXPECT_EQ(readMaster(frame.size() + 1), frame) << "nothing of the purged write comes before it";
 }
 
 TEST_F(PortIo, WriteWithoutTimeoutFinishesAsTheLineDrains) {

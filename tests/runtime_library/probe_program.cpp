@@ -11,12 +11,45 @@
 #include "runtime/commands.h"
 #include "runtime/program.h"
 #include "runtime/services.h"
+#include "ui/layout_builder.h"
 
 namespace {
 
 std::string scenario;
 
-void shutDown() { std::puts("shut-down ran"); }
+// "two-timers": a window with two 100 ms timers; the first reports runtime error 1 on its third
+// tick. Every tick is printed, so the output shows whether anything ran after the report.
+constexpr std::uint32_t timerWindow = 0x52000001;
+constexpr std::uint32_t firstTick = 0x40, secondTick = 0x50; // 0x20 stays free for "no-entry"
+int firstTicks = 0, secondTicks = 0;
+
+void say(const char* what, int n) {
+    std::printf("%s %d\n", what, n);
+    std::fflush(stdout);
+}
+void onFirstTick() {
+    say("first timer tick", ++firstTicks);
+    if (firstTicks == 3) runtime::reportRuntimeError(runtime::RuntimeError::indexAboveCount, 0x0401E6E0, 3);
+}
+void onSecondTick() { say("second timer tick", ++secondTicks); }
+
+image::Window twoTimerWindow() {
+    image::Window w;
+    w.windowId = timerWindow;
+    image::WindowProperties self;
+    self.caption = ui::gbk("probe");
+    w.units.push_back(ui::unit(0x52000002, image::typeId::window, "", {40, 40, 200, 100}, image::unitFlag::visible, self));
+    for (const auto& [unitId, handler] : {std::pair{0x52000003u, firstTick}, std::pair{0x52000004u, secondTick}})
+        w.units.push_back(ui::bound(ui::unit(unitId, image::typeId::timer, "timer", {0, 0, 26, 26}, image::unitFlag::visible,
+                                             image::TimerProperties{100}),
+                                    handler));
+    return w;
+}
+
+void shutDown() {
+    std::puts("shut-down ran");
+    std::fflush(stdout);
+}
 
 void entry() {
     runtime::registerExitRoutine(&shutDown);
@@ -30,13 +63,18 @@ void entry() {
         runtime::exitProgram(0);
     } else if (scenario == "no-window") {
         runtime::loadStartWindow(0x12345678);
+    } else if (scenario == "two-timers") {
+        runtime::loadStartWindow(timerWindow);
+        runtime::runMessageLoop();
     } else if (scenario == "misdeclared-dll") {
         runtime::callDllCommand(0, {1, 2}, {0x0402A13A, 2});
     }
     runtime::exitProgram(0);
 }
 
-const runtime::CodeEntry code[] = {{0x10, runtime::RoutineKind::plain, entry, nullptr}};
+const runtime::CodeEntry code[] = {{0x10, runtime::RoutineKind::plain, entry, nullptr},
+                                   {firstTick, runtime::RoutineKind::plain, onFirstTick, nullptr},
+                                   {secondTick, runtime::RoutineKind::plain, onSecondTick, nullptr}};
 
 } // namespace
 
@@ -51,7 +89,10 @@ int main(int argc, char** argv) {
     if (!getNewSock) return 4;
     if (scenario == "wrong-version") return getNewSock(999) == nullptr ? 0 : 5;
     testing_support::TestImageRecipe recipe;
-    recipe.routines = {{0x10, image::nativeCode::RoutineKind::plain}};
+    recipe.routines = {{0x10, image::nativeCode::RoutineKind::plain},
+                       {firstTick, image::nativeCode::RoutineKind::plain},
+                       {secondTick, image::nativeCode::RoutineKind::plain}};
+    if (scenario == "two-timers") recipe.windows = {twoTimerWindow()};
     recipe.entryOffset = scenario == "no-entry" ? 0x20u : 0x10u;
     recipe.dllCommands = {{"Kernel32", scenario == "unknown-dll" ? "FormatDisk" : "CloseHandle"}};
     auto bytes = testing_support::writeTestImage(recipe);

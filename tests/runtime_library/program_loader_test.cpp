@@ -45,6 +45,8 @@ TestImageRecipe soundRecipe() {
     image::UnitRecord self;
     self.unitId = 0x06010000;
     self.typeId = image::typeId::window;
+    self.width = 200;
+    self.height = 100;
     w.units = {self, unit(0x16010001, image::typeId::button, 0x00), unit(0x16010002, image::typeId::spinner, 0x40)};
     recipe.windows = {w};
     return recipe;
@@ -100,7 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"recordDisagrees", [](auto& s) { std::swap(s.routines[0], s.routines[2]); s.entryOffset = 0x00; },
                 "disagree"},
         Refusal{"typeOfAnUnknownLibrary", [](auto& s) { s.windows[0].units[1].typeId = 0x3000b; },
-                "names library 3 of 2"}),
+                "names library 3 of 2"},
+        Refusal{"windowOfNoWidth", [](auto& s) { s.windows[0].units[0].width = -1; },
+                "unit record 0 (unit 0x6010000): width -1 at 0x"},
+        Refusal{"controlFarOffEveryScreen", [](auto& s) { s.windows[0].units[1].top = -1'000'000; },
+                "unit record 1 (unit 0x16010001): top -1000000 at 0x"},
+        Refusal{"functionDeclaredTwice", [](auto& s) { s.dllCommands.push_back({"kernel32.dll", "CloseHandle"}); },
+                "DLL command 1 (library name offset at 0x5c, function name offset at 0x64) declares \"CloseHandle\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProgramLoader, RefusesAnImageWhoseFirstLibraryIsNotTheCore) {

@@ -7,6 +7,7 @@
 #include "image/gbk_text.h"
 #include "image/image_bytes.h"
 #include "image/program_image.h"
+#include "image/program_checks.h"
 #include "image/window_layout_reader.h"
 
 namespace inspector {
@@ -164,13 +165,9 @@ std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) {
     auto loaded = image::loadSections(*program, *groups);
     if (!loaded) return std::unexpected(loaded.error());
     if (auto fixed = image::applyFixups(*program, *groups, *loaded, {}, {}); !fixed) return std::unexpected(fixed.error());
-    if (auto names = program->dllCommandNames(); !names) return std::unexpected(names.error());
     if (auto entry = program->entryCodeOffset(); !entry) return std::unexpected(entry.error());
-    const auto* form = program->findSection("form");
-    if (!form) return std::unexpected(std::string("the image has no form section"));
-    if (auto windows = image::readWindowLayouts(form->data); !windows)
-        return std::unexpected("form section at " + hex(form->dataOffset) + ": " + windows.error());
-    return {};
+    // The runtime's loader runs this same check.
+    return image::checkProgramContent(*program);
 }
 
 } // namespace inspector
