@@ -1,7 +1,7 @@
 # Library commands that need no window system: shared by the runtime library and the headless
 # runtime the tests use.
 add_library(korvane_commands STATIC library_commands.cpp dll_command_table.cpp program_loader.cpp)
-target_include_directories(korvane_commands PUBLIC ${CMAKE_SOURCE_DIR})
+korvane_folder_headers(korvane_commands corelib)
 target_link_libraries(korvane_commands PUBLIC korvane_platform korvane_image korvane_runtime)
 
 # The runtime library itself, loaded by the launcher as corelib.rtn from beside the executable.

@@ -1,12 +1,20 @@
 // Writes the program image the executable carries. Run by the build.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 #include "app/program_image_declaration.h"
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fputs("usage: korvane-image-writer OUTPUT\n", stderr);
+    constexpr const char* usage = "usage: korvane-image-writer OUTPUT\n"
+                                  "Writes the program image the executable carries to the file OUTPUT.\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage, stdout);
+        return 0;
+    }
+    // An option is never taken for a file name.
+    if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+        std::fputs(usage, stderr);
         return 2;
     }
     auto bytes = app::writeApplicationImage();
