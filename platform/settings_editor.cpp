@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-std::string notChanged(const std::filesystem::path& file, std::string_view why) {
+std::string notChanged(const std::filesystem::path &file, std::string_view why) {
     return "settings file " + file.string() + " not changed: " + std::string(why);
 }
 
@@ -23,8 +23,8 @@ std::string systemError(std::string_view doing) { return std::string(doing) + ":
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -46,7 +46,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // The file a link names, so that the link stays and its target is what changes.
-std::expected<std::filesystem::path, std::string> realTarget(const std::filesystem::path& file) {
+std::expected<std::filesystem::path, std::string> realTarget(const std::filesystem::path &file) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
     auto target = std::filesystem::canonical(file, ec);
@@ -55,8 +55,8 @@ std::expected<std::filesystem::path, std::string> realTarget(const std::filesyst
 }
 
 // Writes `text` next to `file` and renames it over it; `old` is the replaced file's status.
-std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::path& file, std::string_view text,
-                                             const struct stat* old) {
+std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::path &file, std::string_view text,
+                                             const struct stat *old) {
     const auto name = file.filename().string();
     std::string tempName;
     int fd = -1;
@@ -64,7 +64,8 @@ std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::p
         tempName = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
         // 0666 less the umask for a new file, as any editor would create it.
         fd = ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) return std::unexpected(notChanged(file, systemError("creating a temporary file")));
+        if (fd < 0 && errno != EEXIST)
+            return std::unexpected(notChanged(file, systemError("creating a temporary file")));
     }
     if (fd < 0) return std::unexpected(notChanged(file, "no free temporary file name"));
     Fd temp(fd);
@@ -75,7 +76,8 @@ std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::p
     };
     if (old) {
         if (::fchmod(temp.get(), old->st_mode & 07777) != 0) return fail("keeping the file's mode");
-        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) && ::fchown(temp.get(), old->st_uid, old->st_gid) != 0)
+        if ((old->st_uid != ::geteuid() || old->st_gid != ::getegid()) &&
+            ::fchown(temp.get(), old->st_uid, old->st_gid) != 0)
             return fail("keeping the file's owner");
     }
     if (!writeAll(temp.get(), text)) return fail("writing the temporary file");
@@ -88,15 +90,16 @@ std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::p
 
 } // namespace
 
-std::expected<void, std::string> changeSetting(const std::filesystem::path& requested, std::string_view section,
+std::expected<void, std::string> changeSetting(const std::filesystem::path &requested, std::string_view section,
                                                std::string_view key, std::optional<std::string_view> value) {
     const auto target = realTarget(requested);
     if (!target) return std::unexpected(target.error());
-    const auto& file = *target;
+    const auto &file = *target;
     const auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
+        if (!value) return {}; // nothing to remove
         std::filesystem::create_directories(dir, ec);
         if (ec) return std::unexpected(notChanged(file, "creating " + dir.string() + ": " + ec.message()));
     }

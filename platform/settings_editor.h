@@ -15,7 +15,7 @@ namespace platform {
 // Sets `key` in `[section]` of `file` to `value`, or removes the key when `value` is empty.
 // A missing file (and its directory) is created; a link is followed and the file it names is
 // replaced. The error says why nothing was changed.
-std::expected<void, std::string> changeSetting(const std::filesystem::path& file, std::string_view section,
+std::expected<void, std::string> changeSetting(const std::filesystem::path &file, std::string_view section,
                                                std::string_view key, std::optional<std::string_view> value);
 
 } // namespace platform

@@ -18,15 +18,14 @@ std::optional<std::filesystem::path> settingsFile();
 
 // The text of `file`; nothing when it does not exist; an error naming the file and the reason
 // when it exists but is not a readable regular text file within the size limit.
-SettingsLoad readSettingsFile(const std::filesystem::path& file);
+SettingsLoad readSettingsFile(const std::filesystem::path &file);
 
 // readSettingsFile of settingsFile(); no file when neither variable is set.
 SettingsLoad loadSettings();
 
 // The value of `key` in `[section]`: nothing when the file, the section or the key is absent, an
 // error when the file exists but cannot be used.
-std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section,
-                                                                     std::string_view key);
+std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section, std::string_view key);
 
 // The same, with a file that cannot be used reported on standard error and read as no value.
 std::optional<std::string> readSetting(std::string_view section, std::string_view key);
