@@ -18,7 +18,8 @@ DeviceFailure openFailure(int error) {
     case ENOENT:
     case ENOTDIR:
     case ENXIO:
-    case ENODEV: return {DeviceProblem::missing, error};
+    case ENODEV:
+    case EIO: return {DeviceProblem::missing, error}; // a node with no hardware behind it
     case EACCES:
     case EPERM:
     case EROFS: return {DeviceProblem::noAccess, error};

@@ -62,7 +62,7 @@ std::uint32_t openErrorFor(const DeviceFailure& failure) {
     switch (failure.problem) {
     case DeviceProblem::noAccess:
     case DeviceProblem::busy: return ERROR_ACCESS_DENIED;
-    case DeviceProblem::missing:
+    case DeviceProblem::missing: return failure.error == EIO ? ERROR_GEN_FAILURE : ERROR_FILE_NOT_FOUND;
     case DeviceProblem::notATerminal: return ERROR_FILE_NOT_FOUND;
     case DeviceProblem::failed: break;
     }
