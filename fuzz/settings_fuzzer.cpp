@@ -42,7 +42,7 @@ std::vector<std::string_view> lines(std::string_view text) {
     return out;
 }
 
-void checkPort(std::string_view typed, const platform::SettingsLoad &settings) {
+void checkPort(std::string_view typed, const platform::SettingsLoad& settings) {
     const std::string path = "//./COM" + std::string(typed);
     const auto port = platform::parseComPortName(path);
     if (!port) return;
@@ -73,7 +73,7 @@ void checkSet(std::string_view text, Target target, std::string_view value) {
         requireHolds(!changed.error().empty(), "a refused change says why");
         return;
     }
-    const std::string &after = *changed;
+    const std::string& after = *changed;
     requireHolds(platform::findSetting(after, target.section, target.key) == std::string(value),
                  "the value set is the value read");
     const auto again = platform::withSetting(after, target.section, target.key, value);
@@ -110,10 +110,10 @@ void checkRemove(std::string_view text, Target target) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
     const std::uint8_t selector = data[0];
-    std::string_view rest(reinterpret_cast<const char *>(data + 1), size - 1);
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     const auto eol = rest.find('\n');
     const auto typed = rest.substr(0, eol);
     const auto fileBytes = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);

@@ -28,12 +28,12 @@ DeviceFailure openFailure(int error) {
     }
 }
 
-std::string groupOf(const std::string &device) {
+std::string groupOf(const std::string& device) {
     struct stat st {};
     if (::stat(device.c_str(), &st) != 0) return "dialout";
     std::vector<char> buffer(4096);
     group entry{};
-    group *found = nullptr;
+    group* found = nullptr;
     if (::getgrgid_r(st.st_gid, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || st.st_gid == 0)
         return "dialout";
     return found->gr_name;
@@ -41,7 +41,7 @@ std::string groupOf(const std::string &device) {
 
 } // namespace
 
-std::expected<int, DeviceFailure> openClaimedDevice(const std::string &device) {
+std::expected<int, DeviceFailure> openClaimedDevice(const std::string& device) {
     // O_NONBLOCK: no wait for a carrier; O_NOCTTY: a serial line never becomes our terminal.
     const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return std::unexpected(openFailure(errno));
@@ -58,14 +58,14 @@ std::expected<int, DeviceFailure> openClaimedDevice(const std::string &device) {
     return fd;
 }
 
-std::optional<DeviceFailure> probeDevice(const std::string &device) {
+std::optional<DeviceFailure> probeDevice(const std::string& device) {
     const auto fd = openClaimedDevice(device);
     if (!fd) return fd.error();
     ::close(*fd); // also drops the lock
     return std::nullopt;
 }
 
-std::string describeDeviceFailure(const std::string &device, const DeviceFailure &failure) {
+std::string describeDeviceFailure(const std::string& device, const DeviceFailure& failure) {
     switch (failure.problem) {
     case DeviceProblem::missing:
         return failure.error == ENOENT || failure.error == ENOTDIR ? "missing" : "missing (no device answers)";

@@ -18,13 +18,13 @@ struct DeviceFailure {
 // Opens `device` read/write, non-blocking, without making it the controlling terminal, checks
 // that it is a terminal and takes its exclusive lock (flock, which also holds against root and
 // across processes). The descriptor, locked, or why not.
-std::expected<int, DeviceFailure> openClaimedDevice(const std::string &device);
+std::expected<int, DeviceFailure> openClaimedDevice(const std::string& device);
 
 // What openClaimedDevice would meet now. The device is closed again at once and its line
 // settings are not touched; nothing when it could be opened.
-std::optional<DeviceFailure> probeDevice(const std::string &device);
+std::optional<DeviceFailure> probeDevice(const std::string& device);
 
 // "missing", "no access (join group dialout)" (the device's group), "busy", ...
-std::string describeDeviceFailure(const std::string &device, const DeviceFailure &failure);
+std::string describeDeviceFailure(const std::string& device, const DeviceFailure& failure);
 
 } // namespace platform

@@ -37,7 +37,7 @@ bool isUsableDevicePath(std::string_view path) {
     return true;
 }
 
-std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad &settings) {
+std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings) {
     const auto name = "COM" + std::to_string(port);
     if (port < 1 || port > 255) return std::unexpected(name + ": not a port (COM1 to COM255)");
     if (!settings) return std::unexpected(name + ": " + settings.error());

@@ -27,7 +27,7 @@ struct PortDevice {
 // /dev/ttyS<n-1>. An error, naming the port, when n is out of range, when the settings file cannot
 // be used (its default might be another physical port), or when the entry is not a usable
 // absolute device path (no blanks: a comment after the path is not taken for part of it).
-std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad &settings);
+std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings);
 
 // The same with the user's settings file.
 std::expected<PortDevice, std::string> resolvePort(unsigned port);

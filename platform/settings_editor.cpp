@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-std::string notChanged(const std::filesystem::path &file, std::string_view why) {
+std::string notChanged(const std::filesystem::path& file, std::string_view why) {
     return "settings file " + file.string() + " not changed: " + std::string(why);
 }
 
@@ -23,8 +23,8 @@ std::string systemError(std::string_view doing) { return std::string(doing) + ":
 class Fd {
 public:
     explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd &) = delete;
-    Fd &operator=(const Fd &) = delete;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
     ~Fd() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -46,7 +46,7 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 // The file a link names, so that the link stays and its target is what changes.
-std::expected<std::filesystem::path, std::string> realTarget(const std::filesystem::path &file) {
+std::expected<std::filesystem::path, std::string> realTarget(const std::filesystem::path& file) {
     std::error_code ec;
     if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file, ec))) return file;
     auto target = std::filesystem::canonical(file, ec);
@@ -55,8 +55,8 @@ std::expected<std::filesystem::path, std::string> realTarget(const std::filesyst
 }
 
 // Writes `text` next to `file` and renames it over it; `old` is the replaced file's status.
-std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::path &file, std::string_view text,
-                                             const struct stat *old) {
+std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::path& file, std::string_view text,
+                                             const struct stat* old) {
     const auto name = file.filename().string();
     std::string tempName;
     int fd = -1;
@@ -90,16 +90,19 @@ std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::p
 
 } // namespace
 
-std::expected<void, std::string> changeSetting(const std::filesystem::path &requested, std::string_view section,
-                                               std::string_view key, std::optional<std::string_view> value) {
+std::expected<void, std::string> editSettingsFile(const std::filesystem::path& requested, const SettingsEdit& edit) {
     const auto target = realTarget(requested);
     if (!target) return std::unexpected(target.error());
-    const auto &file = *target;
+    const auto& file = *target;
     const auto dir = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec))) {
-        if (!value) return {}; // nothing to remove
+    const bool dirExisted = std::filesystem::is_directory(dir, ec);
+    if (!dirExisted) {
+        // No directory, no file: make one only for an edit that wants a file.
+        const auto wanted = edit(std::nullopt);
+        if (!wanted) return std::unexpected(notChanged(file, wanted.error()));
+        if (!*wanted) return {};
         std::filesystem::create_directories(dir, ec);
         if (ec) return std::unexpected(notChanged(file, "creating " + dir.string() + ": " + ec.message()));
     }
@@ -110,23 +113,36 @@ std::expected<void, std::string> changeSetting(const std::filesystem::path &requ
 
     const auto load = readSettingsFile(file);
     if (!load) return std::unexpected(notChanged(file, load.error()));
-    const std::string old = load->value_or("");
-    std::string text;
-    if (value) {
-        auto changed = withSetting(old, section, key, *value);
-        if (!changed) return std::unexpected(notChanged(file, changed.error()));
-        text = std::move(*changed);
-    } else {
-        text = withoutSetting(old, section, key);
+    const auto wanted = edit(*load);
+    if (!wanted) return std::unexpected(notChanged(file, wanted.error()));
+    if (*wanted == *load) return {};
+    if (!*wanted) {
+        if (::unlinkat(dirFd.get(), file.filename().c_str(), 0) != 0 && errno != ENOENT)
+            return std::unexpected(notChanged(file, systemError("removing it")));
+        ::fsync(dirFd.get());
+        return {};
     }
-    if (*load && text == old) return {};
-    if (!*load && !value) return {};
+    const auto& text = **wanted;
     if (text.size() > settingsSizeLimit)
         return std::unexpected(notChanged(file, "it would grow past " + std::to_string(settingsSizeLimit) + " bytes"));
 
     struct stat oldStatus {};
     const bool existed = ::stat(file.c_str(), &oldStatus) == 0;
     return replaceFile(dirFd.get(), file, text, existed ? &oldStatus : nullptr);
+}
+
+std::expected<void, std::string> changeSetting(const std::filesystem::path& file, std::string_view section,
+                                               std::string_view key, std::optional<std::string_view> value) {
+    return editSettingsFile(file, [&](const std::optional<std::string>& current) -> SettingsEditResult {
+        if (!value) {
+            // Removing from no file leaves no file.
+            if (!current) return std::nullopt;
+            return withoutSetting(*current, section, key);
+        }
+        auto changed = withSetting(current.value_or(""), section, key, *value);
+        if (!changed) return std::unexpected(changed.error());
+        return std::optional<std::string>(std::move(*changed));
+    });
 }
 
 } // namespace platform

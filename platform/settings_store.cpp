@@ -13,11 +13,11 @@
 namespace platform {
 namespace {
 
-std::string refusal(const std::filesystem::path &file, std::string_view why) {
+std::string refusal(const std::filesystem::path& file, std::string_view why) {
     return "settings file " + file.string() + ": " + std::string(why);
 }
 
-const char *fileKind(mode_t mode) {
+const char* fileKind(mode_t mode) {
     if (S_ISDIR(mode)) return "a directory";
     if (S_ISFIFO(mode)) return "a pipe";
     if (S_ISCHR(mode)) return "a character device";
@@ -30,16 +30,16 @@ const char *fileKind(mode_t mode) {
 
 std::optional<std::filesystem::path> settingsFile() {
     std::filesystem::path base;
-    if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
         base = xdg;
-    else if (const char *home = std::getenv("HOME"); home && *home)
+    else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::filesystem::path(home) / ".config";
     else
         return std::nullopt;
     return base / "Brevon" / "Qel.conf";
 }
 
-SettingsLoad readSettingsFile(const std::filesystem::path &file) {
+SettingsLoad readSettingsFile(const std::filesystem::path& file) {
     // Look before opening: opening a pipe or a device can block, or change a line's state.
     struct stat before {};
     if (::stat(file.c_str(), &before) != 0) {
@@ -107,7 +107,7 @@ std::expected<std::optional<std::filesystem::path>, std::string> installDirector
     const auto value = lookupSetting("Install", "Path");
     if (!value) return std::unexpected(value.error());
     if (!*value) return std::nullopt;
-    const auto &path = **value;
+    const auto& path = **value;
     if (path.empty() || path.front() != '/')
         return std::unexpected(
             refusal(settingsFile().value_or("Qel.conf"), "[Install] Path=" + path + " is not an absolute directory"));

@@ -18,7 +18,7 @@ std::optional<std::filesystem::path> settingsFile();
 
 // The text of `file`; nothing when it does not exist; an error naming the file and the reason
 // when it exists but is not a readable regular text file within the size limit.
-SettingsLoad readSettingsFile(const std::filesystem::path &file);
+SettingsLoad readSettingsFile(const std::filesystem::path& file);
 
 // readSettingsFile of settingsFile(); no file when neither variable is set.
 SettingsLoad loadSettings();

@@ -74,9 +74,9 @@ Parsed parse(std::string_view content) {
 
 // Calls `visit(line, parsed)` for each entry of `key` in any `[section]`, in order.
 template <typename Visit>
-void forEachEntry(const std::vector<Line> &lines, std::string_view section, std::string_view key, Visit visit) {
+void forEachEntry(const std::vector<Line>& lines, std::string_view section, std::string_view key, Visit visit) {
     bool inSection = false;
-    for (const auto &line : lines) {
+    for (const auto& line : lines) {
         const auto p = parse(line.content);
         if (p.kind == Kind::section || p.kind == Kind::badSection)
             inSection = p.kind == Kind::section && sameSettingName(p.name, section);
@@ -100,8 +100,8 @@ std::optional<std::string> nameProblem(std::string_view what, std::string_view n
     return std::nullopt;
 }
 
-std::string_view lineEndOf(const std::vector<Line> &lines) {
-    for (const auto &line : lines)
+std::string_view lineEndOf(const std::vector<Line>& lines) {
+    for (const auto& line : lines)
         if (!line.end.empty()) return line.end;
     return "\n";
 }
@@ -134,7 +134,7 @@ SettingsLoad settingsFromBytes(std::string_view bytes) {
 
 std::optional<std::string> findSetting(std::string_view iniText, std::string_view section, std::string_view key) {
     std::optional<std::string> found;
-    forEachEntry(splitLines(iniText), section, key, [&](const Line &, const Parsed &p) {
+    forEachEntry(splitLines(iniText), section, key, [&](const Line&, const Parsed& p) {
         found = std::string(p.value);
         return false;
     });
@@ -151,7 +151,7 @@ std::expected<std::string, std::string> withSetting(std::string_view iniText, st
 
     const auto lines = splitLines(iniText);
     std::optional<Line> entry;
-    forEachEntry(lines, section, key, [&](const Line &line, const Parsed &) {
+    forEachEntry(lines, section, key, [&](const Line& line, const Parsed&) {
         entry = line;
         return false;
     });
@@ -171,7 +171,7 @@ std::expected<std::string, std::string> withSetting(std::string_view iniText, st
     // After the last entry of the section's first occurrence, or right after its header.
     std::optional<Line> anchor;
     bool inSection = false, seen = false;
-    for (const auto &line : lines) {
+    for (const auto& line : lines) {
         const auto p = parse(line.content);
         if (p.kind == Kind::section || p.kind == Kind::badSection) {
             if (seen) break;
@@ -197,13 +197,13 @@ std::expected<std::string, std::string> withSetting(std::string_view iniText, st
 
 std::string withoutSetting(std::string_view iniText, std::string_view section, std::string_view key) {
     std::vector<Line> doomed;
-    forEachEntry(splitLines(iniText), section, key, [&](const Line &line, const Parsed &) {
+    forEachEntry(splitLines(iniText), section, key, [&](const Line& line, const Parsed&) {
         doomed.push_back(line);
         return true;
     });
     std::string out;
     std::size_t kept = 0;
-    for (const auto &line : doomed) {
+    for (const auto& line : doomed) {
         out.append(iniText.substr(kept, line.start - kept));
         kept = line.next();
     }

@@ -8,7 +8,7 @@
 namespace testing_platform {
 
 struct CaseName {
-    template <typename Case> std::string operator()(const ::testing::TestParamInfo<Case> &info) const {
+    template <typename Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
         return info.param.name;
     }
 };

@@ -17,7 +17,7 @@ namespace testing_platform {
 inline constexpr uid_t nobodyId = 65534;
 
 // The child's exit code, or nothing when it had to be killed after `limit` or died of a signal.
-inline std::optional<int> runInChild(const std::function<int()> &body, bool unprivileged = false,
+inline std::optional<int> runInChild(const std::function<int()>& body, bool unprivileged = false,
                                      std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     const pid_t pid = ::fork();
     if (pid == 0) {

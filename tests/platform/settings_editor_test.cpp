@@ -18,21 +18,21 @@ namespace fs = std::filesystem;
 using testing_platform::runInChild;
 using testing_platform::SettingsDir;
 
-std::string readBytes(const fs::path &file) {
+std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void writeBytes(const fs::path &file, const std::string &bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 struct EditorCase {
-    const char *name;
-    std::function<void(const fs::path &file)> prepare;
+    const char* name;
+    std::function<void(const fs::path& file)> prepare;
     std::optional<std::string> value; // nothing: remove COM3
     std::optional<std::string> after; // the file's bytes afterwards; nothing: refused, file as it was
     bool unprivileged = false;
 };
-void PrintTo(const EditorCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
 
 class EditorFiles : public SettingsDir, public ::testing::WithParamInterface<EditorCase> {
 protected:
@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_P(EditorFiles, ChangesTheEntryOrNothingAtAll) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     fs::create_directories(dir / "Brevon");
     c.prepare(file());
     if (c.unprivileged) {
@@ -71,7 +71,7 @@ TEST_P(EditorFiles, ChangesTheEntryOrNothingAtAll) {
         }
     }
     std::vector<std::string> left;
-    for (const auto &entry : fs::directory_iterator(dir / "Brevon", fs::directory_options::skip_permission_denied))
+    for (const auto& entry : fs::directory_iterator(dir / "Brevon", fs::directory_options::skip_permission_denied))
         if (entry.path().filename() != "Qel.conf" && entry.path().filename() != "real.conf")
             left.push_back(entry.path().filename());
     EXPECT_TRUE(left.empty()) << "left behind: " << ::testing::PrintToString(left);
@@ -83,39 +83,39 @@ const std::string windowsStyle = "\xEF\xBB\xBF; written elsewhere\r\n[Install]\r
 INSTANTIATE_TEST_SUITE_P(
     Cases, EditorFiles,
     ::testing::Values(
-        EditorCase{"missing_file_and_directory", [](const fs::path &f) { fs::remove(f.parent_path()); }, "/dev/pts/7",
+        EditorCase{"missing_file_and_directory", [](const fs::path& f) { fs::remove(f.parent_path()); }, "/dev/pts/7",
                    "[Ports]\nCOM3=/dev/pts/7\n"},
-        EditorCase{"empty_file", [](const fs::path &f) { writeBytes(f, ""); }, "/dev/pts/7",
+        EditorCase{"empty_file", [](const fs::path& f) { writeBytes(f, ""); }, "/dev/pts/7",
                    "[Ports]\nCOM3=/dev/pts/7\n"},
-        EditorCase{"bom_crlf_comments_and_unknown_sections", [](const fs::path &f) { writeBytes(f, windowsStyle); },
+        EditorCase{"bom_crlf_comments_and_unknown_sections", [](const fs::path& f) { writeBytes(f, windowsStyle); },
                    "/dev/pts/7",
                    "\xEF\xBB\xBF; written elsewhere\r\n[Install]\r\nPath=/opt/k\r\n\r\n[ports]\r\n"
                    "com3 = /dev/pts/7 \r\nCOM4=/dev/ttyUSB1\r\n[Keys]\r\nF1=x\r\n"},
-        EditorCase{"remove_keeps_the_rest", [](const fs::path &f) { writeBytes(f, windowsStyle); }, std::nullopt,
+        EditorCase{"remove_keeps_the_rest", [](const fs::path& f) { writeBytes(f, windowsStyle); }, std::nullopt,
                    "\xEF\xBB\xBF; written elsewhere\r\n[Install]\r\nPath=/opt/k\r\n\r\n[ports]\r\n"
                    "COM4=/dev/ttyUSB1\r\n[Keys]\r\nF1=x\r\n"},
-        EditorCase{"duplicate_keys", [](const fs::path &f) { writeBytes(f, "[Ports]\nCOM3=/a\nCOM3=/b\n"); }, "/dev/c",
+        EditorCase{"duplicate_keys", [](const fs::path& f) { writeBytes(f, "[Ports]\nCOM3=/a\nCOM3=/b\n"); }, "/dev/c",
                    "[Ports]\nCOM3=/dev/c\nCOM3=/b\n"},
         EditorCase{"link_target_changes_link_stays",
-                   [](const fs::path &f) {
+                   [](const fs::path& f) {
                        writeBytes(f.parent_path() / "real.conf", "[Ports]\n");
                        fs::create_symlink("real.conf", f);
                    },
                    "/dev/c", "[Ports]\nCOM3=/dev/c\n"},
-        EditorCase{"not_text", [](const fs::path &f) { writeBytes(f, std::string("[Ports]\nCOM3=/a\0\n", 17)); },
+        EditorCase{"not_text", [](const fs::path& f) { writeBytes(f, std::string("[Ports]\nCOM3=/a\0\n", 17)); },
                    "/dev/c", std::nullopt},
         EditorCase{"too_big",
-                   [](const fs::path &f) { writeBytes(f, std::string(platform::settingsSizeLimit + 1, ';')); },
+                   [](const fs::path& f) { writeBytes(f, std::string(platform::settingsSizeLimit + 1, ';')); },
                    "/dev/c", std::nullopt},
-        EditorCase{"fifo", [](const fs::path &f) { ::mkfifo(f.c_str(), 0600); }, "/dev/c", std::nullopt},
-        EditorCase{"directory", [](const fs::path &f) { fs::create_directory(f); }, "/dev/c", std::nullopt},
+        EditorCase{"fifo", [](const fs::path& f) { ::mkfifo(f.c_str(), 0600); }, "/dev/c", std::nullopt},
+        EditorCase{"directory", [](const fs::path& f) { fs::create_directory(f); }, "/dev/c", std::nullopt},
         EditorCase{"unreadable",
-                   [](const fs::path &f) {
+                   [](const fs::path& f) {
                        writeBytes(f, "[Ports]\nCOM3=/a\n");
                        fs::permissions(f, fs::perms::owner_write);
                    },
                    "/dev/c", std::nullopt, true},
-        EditorCase{"value_that_would_break_the_line", [](const fs::path &f) { writeBytes(f, "[Ports]\nCOM3=/a\n"); },
+        EditorCase{"value_that_would_break_the_line", [](const fs::path& f) { writeBytes(f, "[Ports]\nCOM3=/a\n"); },
                    "/dev/c\nCOM4=/x", std::nullopt}),
     testing_platform::CaseName());
 

@@ -21,15 +21,15 @@ using testing_platform::SettingsDir;
 enum class Outcome { absent = 10, text = 11, refused = 12 };
 
 struct FileCase {
-    const char *name;
-    std::function<void(const fs::path &file)> prepare;
+    const char* name;
+    std::function<void(const fs::path& file)> prepare;
     Outcome outcome;
-    const char *reason; // part of the refusal's message
+    const char* reason; // part of the refusal's message
     bool unprivileged = false;
 };
-void PrintTo(const FileCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-void writeFile(const fs::path &file, const std::string &bytes) { std::ofstream(file, std::ios::binary) << bytes; }
+void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 class SettingsFileKinds : public SettingsDir, public ::testing::WithParamInterface<FileCase> {
 protected:
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_P(SettingsFileKinds, OnlyARegularTextFileIsRead) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     fs::create_directories(dir / "Brevon");
     c.prepare(file());
     if (c.unprivileged) {
@@ -62,34 +62,34 @@ TEST_P(SettingsFileKinds, OnlyARegularTextFileIsRead) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileKinds,
     ::testing::Values(
-        FileCase{"no_file", [](const fs::path &) {}, Outcome::absent, ""},
-        FileCase{"regular_file", [](const fs::path &f) { writeFile(f, "[Ports]\nCOM3=/dev/a\n"); }, Outcome::text, ""},
+        FileCase{"no_file", [](const fs::path&) {}, Outcome::absent, ""},
+        FileCase{"regular_file", [](const fs::path& f) { writeFile(f, "[Ports]\nCOM3=/dev/a\n"); }, Outcome::text, ""},
         FileCase{"link_to_a_regular_file",
-                 [](const fs::path &f) {
+                 [](const fs::path& f) {
                      writeFile(f.parent_path() / "real.conf", "[Ports]\n");
                      fs::create_symlink("real.conf", f);
                  },
                  Outcome::text, ""},
-        FileCase{"link_to_dev_zero", [](const fs::path &f) { fs::create_symlink("/dev/zero", f); }, Outcome::refused,
+        FileCase{"link_to_dev_zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, Outcome::refused,
                  "character device"},
-        FileCase{"fifo", [](const fs::path &f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, Outcome::refused, "pipe"},
-        FileCase{"directory", [](const fs::path &f) { fs::create_directory(f); }, Outcome::refused, "directory"},
+        FileCase{"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, Outcome::refused, "pipe"},
+        FileCase{"directory", [](const fs::path& f) { fs::create_directory(f); }, Outcome::refused, "directory"},
         FileCase{"one_byte_over_a_mebibyte",
-                 [](const fs::path &f) { writeFile(f, std::string(platform::settingsSizeLimit + 1, '#')); },
+                 [](const fs::path& f) { writeFile(f, std::string(platform::settingsSizeLimit + 1, '#')); },
                  Outcome::refused, "larger than 1048576 bytes"},
-        FileCase{"a_mebibyte", [](const fs::path &f) { writeFile(f, std::string(platform::settingsSizeLimit, '#')); },
+        FileCase{"a_mebibyte", [](const fs::path& f) { writeFile(f, std::string(platform::settingsSizeLimit, '#')); },
                  Outcome::text, ""},
-        FileCase{"nul_byte", [](const fs::path &f) { writeFile(f, std::string("[Ports]\0", 8)); }, Outcome::refused,
+        FileCase{"nul_byte", [](const fs::path& f) { writeFile(f, std::string("[Ports]\0", 8)); }, Outcome::refused,
                  "NUL byte at offset 7"},
         FileCase{"unreadable_file",
-                 [](const fs::path &f) {
+                 [](const fs::path& f) {
                      writeFile(f, "[Ports]\n");
                      fs::permissions(f.parent_path(), fs::perms::owner_all | fs::perms::others_exec);
                      fs::permissions(f, fs::perms::none);
                  },
                  Outcome::refused, "Permission denied", true},
         FileCase{"unreachable_directory",
-                 [](const fs::path &f) {
+                 [](const fs::path& f) {
                      writeFile(f, "[Ports]\n");
                      fs::permissions(f.parent_path(), fs::perms::none);
                  },
@@ -129,17 +129,17 @@ TEST_F(RefusedSettings, ReadSettingReportsOnStandardError) {
 }
 
 struct InstallCase {
-    const char *name;
+    const char* name;
     std::optional<std::string> file;
     std::optional<std::string> directory; // the result when usable
     bool refused;
 };
-void PrintTo(const InstallCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const InstallCase& c, std::ostream* os) { *os << c.name; }
 
 class InstallDirectory : public SettingsDir, public ::testing::WithParamInterface<InstallCase> {};
 
 TEST_P(InstallDirectory, OnlyAnAbsolutePathIsUsed) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     if (c.file) writeSettings(*c.file);
     const auto result = platform::installDirectory();
     ASSERT_EQ(!result.has_value(), c.refused) << (result ? "" : result.error());

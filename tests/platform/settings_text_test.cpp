@@ -14,18 +14,18 @@ namespace {
 using platform::findSetting;
 
 struct FindCase {
-    const char *name;
+    const char* name;
     std::string text;
-    const char *section;
-    const char *key;
+    const char* section;
+    const char* key;
     std::optional<std::string> value;
 };
-void PrintTo(const FindCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
 
 class Reading : public ::testing::TestWithParam<FindCase> {};
 
 TEST_P(Reading, FindsTheEntryTheRulesName) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     EXPECT_EQ(findSetting(c.text, c.section, c.key), c.value) << c.text;
 }
 
@@ -60,16 +60,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing_platform::CaseName());
 
 struct TextCase {
-    const char *name;
+    const char* name;
     std::string bytes;
     bool accepted;
 };
-void PrintTo(const TextCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class Acceptance : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(Acceptance, OnlyTextWithinTheLimitIsRead) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     const auto problem = platform::settingsTextProblem(c.bytes);
     EXPECT_EQ(!problem.has_value(), c.accepted) << problem.value_or("");
     EXPECT_EQ(platform::settingsFromBytes(c.bytes).has_value(), c.accepted);
@@ -95,20 +95,20 @@ TEST(Acceptance, TheRefusalNamesTheOffset) {
 enum class Op { set, remove };
 
 struct EditCase {
-    const char *name;
+    const char* name;
     std::string before;
     Op op;
-    const char *section;
-    const char *key;
-    const char *value;
+    const char* section;
+    const char* key;
+    const char* value;
     std::string after;
 };
-void PrintTo(const EditCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class Editing : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(Editing, ChangesOnlyTheEntryAskedFor) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     if (c.op == Op::set) {
         const auto after = platform::withSetting(c.before, c.section, c.key, c.value);
         ASSERT_TRUE(after.has_value()) << after.error();
@@ -174,17 +174,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing_platform::CaseName());
 
 struct RefusedCase {
-    const char *name;
-    const char *section;
-    const char *key;
-    const char *value;
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* value;
 };
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
 class RefusedEdits : public ::testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedEdits, WhatCannotBeReadBackIsNotWritten) {
-    const auto &c = GetParam();
+    const auto& c = GetParam();
     const auto after = platform::withSetting("[Ports]\nCOM3=/a\n", c.section, c.key, c.value);
     ASSERT_FALSE(after.has_value());
     EXPECT_FALSE(after.error().empty());

@@ -129,8 +129,9 @@ TEST_F(PortsTool, MapAndUnmapChangeOnlyTheirEntry) {
 
     run = ports({"map", "2", "/dev/ttyACM0"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(slurp(file()), "\xEF\xBB\xBF; kept\r\n[Install]\r\nPath=/opt/k\r\n[ports]\r\ncom2 = /dev/ttyACM0\r\nCOM3=" +
-                                 slavePath + "\r\n");
+    EXPECT_EQ(slurp(file()),
+              "\xEF\xBB\xBF; kept\r\n[Install]\r\nPath=/opt/k\r\n[ports]\r\ncom2 = /dev/ttyACM0\r\nCOM3=" + slavePath +
+                  "\r\n");
 
     run = ports({"unmap", "3"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -167,20 +168,20 @@ TEST_P(PortsToolRefusals, LeaveTheFileAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortsToolRefusals,
-    ::testing::Values(RefusalCase{"no_command", {}, 2, "a command is needed"},
-                      RefusalCase{"unknown_command", {"show"}, 2, "unknown command"},
-                      RefusalCase{"list_with_argument", {"list", "3"}, 2, "list takes no arguments"},
-                      RefusalCase{"port_zero", {"map", "0", "/dev/ttyS0"}, 2, "not a port number"},
-                      RefusalCase{"port_256", {"map", "256", "/dev/ttyS0"}, 2, "not a port number"},
-                      RefusalCase{"leading_zero", {"map", "03", "/dev/ttyS0"}, 2, "not a port number"},
-                      RefusalCase{"com_prefix", {"unmap", "COM3"}, 2, "not a port number"},
-                      RefusalCase{"negative", {"unmap", "-3"}, 2, "not a port number"},
-                      RefusalCase{"relative_device", {"map", "4", "ttyUSB0"}, 2, "not an absolute device path"},
-                      RefusalCase{"device_with_comment", {"map", "4", "/dev/ttyUSB0 ; board"}, 2,
-                                  "not an absolute device path"},
-                      RefusalCase{"empty_device", {"map", "4", ""}, 2, "not an absolute device path"},
-                      RefusalCase{"map_without_device", {"map", "4"}, 2, "needs N and DEVICE"},
-                      RefusalCase{"unmap_extra", {"unmap", "3", "/dev/x"}, 2, "needs N"}),
+    ::testing::Values(
+        RefusalCase{"no_command", {}, 2, "a command is needed"},
+        RefusalCase{"unknown_command", {"show"}, 2, "unknown command"},
+        RefusalCase{"list_with_argument", {"list", "3"}, 2, "list takes no arguments"},
+        RefusalCase{"port_zero", {"map", "0", "/dev/ttyS0"}, 2, "not a port number"},
+        RefusalCase{"port_256", {"map", "256", "/dev/ttyS0"}, 2, "not a port number"},
+        RefusalCase{"leading_zero", {"map", "03", "/dev/ttyS0"}, 2, "not a port number"},
+        RefusalCase{"com_prefix", {"unmap", "COM3"}, 2, "not a port number"},
+        RefusalCase{"negative", {"unmap", "-3"}, 2, "not a port number"},
+        RefusalCase{"relative_device", {"map", "4", "ttyUSB0"}, 2, "not an absolute device path"},
+        RefusalCase{"device_with_comment", {"map", "4", "/dev/ttyUSB0 ; board"}, 2, "not an absolute device path"},
+        RefusalCase{"empty_device", {"map", "4", ""}, 2, "not an absolute device path"},
+        RefusalCase{"map_without_device", {"map", "4"}, 2, "needs N and DEVICE"},
+        RefusalCase{"unmap_extra", {"unmap", "3", "/dev/x"}, 2, "needs N"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PortsTool, AFileThatIsNotTextIsNotWrittenOver) {

@@ -52,8 +52,7 @@ int map(unsigned port, const std::string& device) {
     if (!file) return failure("no settings directory: set HOME or XDG_CONFIG_HOME");
     const auto key = "COM" + std::to_string(port);
     if (auto done = platform::changeSetting(*file, "Ports", key, device); !done) return failure(done.error());
-    std::printf("COM%u -> %s (%s) in %s\n", port, device.c_str(), ports::deviceState(device).c_str(),
-                file->c_str());
+    std::printf("COM%u -> %s (%s) in %s\n", port, device.c_str(), ports::deviceState(device).c_str(), file->c_str());
     return 0;
 }
 
