@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "frame_decoder.h"
+#include "platform/serial_devices.h"
 #include "platform/settings_store.h"
+#include "port_mapping.h"
 
 namespace {
 
@@ -24,7 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 void usage() {
     std::fputs("usage: korvane-scoreboard [--map N] [--seconds S] [--quiet]\n"
-               "  --map N      write COM<N>=<pty> under [Ports] in the settings file (replacing it)\n"
+               "  --map N      map COM<N> to the pty in [Ports] of the settings file while running\n"
+               "               (N is 1 to 255; the old entry, or none, comes back at the end)\n"
                "  --seconds S  stop after S seconds and print a summary (default: run until Ctrl+C)\n"
                "  --quiet      print only the summary\n",
                stderr);
@@ -39,8 +42,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--map" && i + 1 < argc) {
-            mapPort = std::atoi(argv[++i]);
-            if (mapPort < 1 || mapPort > 255) return usage(), 2;
+            const auto port = platform::parsePortNumber(argv[++i]);
+            if (!port) return usage(), 2;
+            mapPort = static_cast<int>(*port);
         } else if (arg == "--seconds" && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
         } else if (arg == "--quiet") {
@@ -61,14 +65,16 @@ int main(int argc, char** argv) {
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
     std::printf("line: %s\n", name);
+    std::unique_ptr<scoreboard_sim::PortMapping> mapping; // undone when main ends or a signal ends it
     if (mapPort) {
         const auto file = platform::settingsFile();
         if (!file) {
             std::fputs("no settings directory (set HOME or XDG_CONFIG_HOME)\n", stderr);
             return 1;
         }
-        std::filesystem::create_directories(file->parent_path());
-        std::ofstream(*file) << "[Ports]\nCOM" << mapPort << "=" << name << "\n";
+        auto mapped = scoreboard_sim::PortMapping::create(*file, mapPort, name);
+        if (!mapped) return std::fprintf(stderr, "%s\n", mapped.error().c_str()), 1;
+        mapping = std::move(*mapped);
         std::printf("mapped COM%d in %s\n", mapPort, file->c_str());
     }
     std::fflush(stdout);
