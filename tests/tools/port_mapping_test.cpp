@@ -1,5 +1,6 @@
 // The simulator's `--map N`: only COM<N> changes while it runs, and the file is as it was after it
 // ends, whether it ends by itself, by SIGTERM or by Ctrl+C.
+#include "config_home.h"
 #include "port_mapping.h"
 #include "run_program.h"
 
@@ -16,24 +17,7 @@ namespace fs = std::filesystem;
 using scoreboard_sim::PortMapping;
 using testing_tools::slurp;
 
-class MappingFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/korvane-mapping-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home = pattern;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
-    fs::path file() const { return home / "Brevon" / "Qel.conf"; }
-    void writeSettings(const std::string& text) {
-        fs::create_directories(file().parent_path());
-        std::ofstream(file(), std::ios::binary) << text;
-    }
-    fs::path home;
-};
+using MappingFile = testing_tools::ConfigHome;
 
 struct MappingCase {
     const char* name;

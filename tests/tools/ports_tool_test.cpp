@@ -1,4 +1,5 @@
 // korvane-ports as a user runs it, against a private settings file and a pseudo-terminal.
+#include "config_home.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,10 @@ using testing_tools::RunOptions;
 using testing_tools::runProgram;
 using testing_tools::slurp;
 
-class PortsTool : public ::testing::Test {
+class PortsTool : public testing_tools::ConfigHome {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/korvane-ports-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home = pattern;
-        // Readable by the unprivileged user some cases run as.
-        fs::permissions(home, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-        fs::create_directories(home / "Brevon");
-        fs::permissions(home / "Brevon", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+        ConfigHome::SetUp();
         char name[256] = {};
         ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
         slavePath = name;
@@ -34,13 +29,7 @@ protected:
     void TearDown() override {
         ::close(master);
         ::close(slave);
-        std::error_code ignored;
-        fs::remove_all(home, ignored);
-    }
-    fs::path file() const { return home / "Brevon" / "Qel.conf"; }
-    void writeSettings(const std::string& text) {
-        std::ofstream(file(), std::ios::binary) << text;
-        fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+        ConfigHome::TearDown();
     }
     ProgramRun ports(const std::vector<std::string>& args, bool unprivileged = false) {
         RunOptions options;
@@ -65,7 +54,6 @@ protected:
         return std::nullopt;
     }
 
-    fs::path home;
     int master = -1, slave = -1;
     std::string slavePath;
 };
