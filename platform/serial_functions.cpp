@@ -20,8 +20,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <optional>
+#include <string>
 
 namespace platform {
 namespace {
