@@ -121,6 +121,27 @@ TEST_F(RefusedSettings, PortsFailInsteadOfFallingBackToTheDefault) {
     EXPECT_NE(said.find("character device"), std::string::npos) << said;
 }
 
+class UnreadableSettings : public SettingsDir {
+protected:
+    fs::path file() const { return dir / "Brevon" / "Qel.conf"; }
+};
+
+TEST_F(UnreadableSettings, PortsFail) {
+    writeSettings("[Ports]\nCOM3=/dev/ttyUSB0\n");
+    fs::permissions(dir, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(dir / "Brevon", fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    if (::geteuid() != 0) fs::permissions(file(), fs::perms::none);
+    const auto code = runInChild(
+        [] {
+            const auto device = platform::resolvePort(3);
+            if (device) return 1; // neither the entry nor /dev/ttyS2
+            return device.error().find("Permission denied") != std::string::npos ? 0 : 2;
+        },
+        true);
+    EXPECT_EQ(code, 0);
+}
+
 TEST_F(RefusedSettings, ReadSettingReportsOnStandardError) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(platform::readSetting("Install", "Path"), std::nullopt);

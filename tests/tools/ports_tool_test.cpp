@@ -1,5 +1,6 @@
 // korvane-ports as a user runs it, against a private settings file and a pseudo-terminal.
 #include "config_home.h"
+#include "port_list.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -179,6 +181,28 @@ TEST_F(PortsTool, AFileThatIsNotTextIsNotWrittenOver) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("not changed"), std::string::npos) << run.err;
     EXPECT_EQ(slurp(file()), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PortsTool, ListGivesTheStableNameOfTheSameDevice) {
+    // A by-id directory of its own: a link to the pty stands for a USB adapter's stable name.
+    const auto byId = home / "by-id";
+    fs::create_directories(byId);
+    fs::create_symlink(slavePath, byId / "usb-Maker_Adapter_0001-if00-port0");
+    fs::create_symlink("/dev/null", byId / "usb-Other-if00-port0");
+    const auto rows = ports::listPorts(
+        "[Ports]\nCOM7=" + slavePath + "\nCOM8=" + (byId / "usb-Other-if00-port0").string() + "\n", byId.string());
+    const auto com7 = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.port == 7; });
+    ASSERT_NE(com7, rows.end());
+    EXPECT_EQ(com7->stableName, (byId / "usb-Maker_Adapter_0001-if00-port0").string());
+    EXPECT_EQ(com7->state, "ok");
+    EXPECT_NE(ports::formatRows(rows).find("usb-Maker_Adapter_0001-if00-port0"), std::string::npos);
+    const auto com8 = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.port == 8; });
+    ASSERT_NE(com8, rows.end());
+    EXPECT_EQ(com8->state, "not a serial port");
 }
 
 } // namespace
