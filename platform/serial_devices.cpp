@@ -10,23 +10,10 @@ bool startsWithPortPrefix(std::string_view path) {
     return path.starts_with("//./") || path.starts_with("\\\\.\\");
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view upper) {
-    if (a.size() != upper.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char c = (a[i] >= 'a' && a[i] <= 'z') ? static_cast<char>(a[i] - 'a' + 'A') : a[i];
-        if (c != upper[i]) return false;
-    }
-    return true;
-}
-
 } // namespace
 
-std::optional<unsigned> parseComPortName(std::string_view path) {
-    if (!startsWithPortPrefix(path)) return std::nullopt;
-    path.remove_prefix(4);
-    if (path.size() < 4 || !equalsIgnoringCase(path.substr(0, 3), "COM")) return std::nullopt;
-    const auto digits = path.substr(3);
-    if (digits.size() > 3 || digits.front() == '0') return std::nullopt;
+std::optional<unsigned> parsePortNumber(std::string_view digits) {
+    if (digits.empty() || digits.size() > 3 || digits.front() == '0') return std::nullopt;
     unsigned n = 0;
     for (const char c : digits) {
         if (c < '0' || c > '9') return std::nullopt;
@@ -36,14 +23,42 @@ std::optional<unsigned> parseComPortName(std::string_view path) {
     return n;
 }
 
-std::optional<std::string> serialDeviceForPort(unsigned port) {
-    if (port < 1 || port > 255) return std::nullopt;
-    const auto key = "COM" + std::to_string(port);
-    if (const auto mapped = readSetting("Ports", key)) {
-        if (mapped->empty() || mapped->front() != '/') return std::nullopt;
-        return *mapped;
+std::optional<unsigned> parseComPortName(std::string_view path) {
+    if (!startsWithPortPrefix(path)) return std::nullopt;
+    path.remove_prefix(4);
+    if (path.size() < 4 || !sameSettingName(path.substr(0, 3), "COM")) return std::nullopt;
+    return parsePortNumber(path.substr(3));
+}
+
+bool isUsableDevicePath(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    for (const unsigned char c : path)
+        if (c <= 0x20 || c == 0x7F) return false;
+    return true;
+}
+
+std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings) {
+    const auto name = "COM" + std::to_string(port);
+    if (port < 1 || port > 255) return std::unexpected(name + ": not a port (COM1 to COM255)");
+    if (!settings) return std::unexpected(name + ": " + settings.error());
+    if (*settings) {
+        if (auto mapped = findSetting(**settings, "Ports", name)) {
+            if (!isUsableDevicePath(*mapped))
+                return std::unexpected(name + ": [Ports] " + name + "=" + *mapped +
+                                       " is not an absolute device path (blanks are not allowed; a comment "
+                                       "goes on a line of its own)");
+            return PortDevice{std::move(*mapped), true};
+        }
     }
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return PortDevice{"/dev/ttyS" + std::to_string(port - 1), false};
+}
+
+std::expected<PortDevice, std::string> resolvePort(unsigned port) { return deviceForPort(port, loadSettings()); }
+
+std::optional<std::string> serialDeviceForPort(unsigned port) {
+    auto device = resolvePort(port);
+    if (!device) return std::nullopt;
+    return std::move(device->path);
 }
 
 std::optional<std::string> serialDeviceForPath(std::string_view path) {

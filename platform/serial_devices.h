@@ -1,21 +1,42 @@
-// Which Linux device stands for a port name such as "//./COM3".
+// Which Linux device stands for a port name such as "//./COM3". The console's port functions and
+// the port tool both ask here, so COMn means the same to both.
 #pragma once
 
+#include "settings_text.h"
+
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// The port number of "//./COM<n>" or "\\.\COM<n>", n written 1..255 in decimal without sign or
-// leading zeros; "COM" in any case, as the original platform takes it. Nothing else is a port.
+// A port number written 1..255 in decimal without sign, blanks or leading zeros.
+std::optional<unsigned> parsePortNumber(std::string_view digits);
+
+// The port number of "//./COM<n>" or "\\.\COM<n>"; "COM" in any case, as the original platform
+// takes it. Nothing else is a port.
 std::optional<unsigned> parseComPortName(std::string_view path);
 
-// The device for port n: the `[Ports]` entry `COM<n>` of the settings store when there is one,
-// else /dev/ttyS<n-1>. An entry that is not an absolute path names no device.
-std::optional<std::string> serialDeviceForPort(unsigned port);
+struct PortDevice {
+    std::string path;
+    bool mapped = false; // named by a [Ports] entry rather than the default
+};
 
-// Both steps; nothing when `path` is no port name or its entry is unusable.
+// The device for port n: the `[Ports]` entry `COM<n>` of `settings` when there is one, else
+// /dev/ttyS<n-1>. An error, naming the port, when n is out of range, when the settings file cannot
+// be used (its default might be another physical port), or when the entry is not a usable
+// absolute device path (no blanks: a comment after the path is not taken for part of it).
+std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings);
+
+// The same with the user's settings file.
+std::expected<PortDevice, std::string> resolvePort(unsigned port);
+
+// Short forms: the device path or nothing.
+std::optional<std::string> serialDeviceForPort(unsigned port);
 std::optional<std::string> serialDeviceForPath(std::string_view path);
+
+// Whether `path` can name a device: absolute, without blanks or control characters.
+bool isUsableDevicePath(std::string_view path);
 
 } // namespace platform

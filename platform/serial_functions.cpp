@@ -1,5 +1,6 @@
 #include "serial_functions.h"
 
+#include "serial_claim.h"
 #include "serial_devices.h"
 #include "serial_handles.h"
 #include "serial_line.h"
@@ -18,7 +19,10 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
+#include <cstring>
 #include <optional>
+#include <string>
 
 namespace platform {
 namespace {
@@ -35,14 +39,35 @@ std::int32_t failOpen(std::uint32_t code) {
     return INVALID_HANDLE_VALUE;
 }
 
-std::uint32_t openErrorFor(int error) {
-    switch (error) {
-    case EBUSY:
-    case EACCES:
-    case EPERM: return ERROR_ACCESS_DENIED;
-    case EIO: return ERROR_GEN_FAILURE;
-    default: return ERROR_FILE_NOT_FOUND;
+// The name as the window gave it, without the device prefix, cut short and with unprintable
+// bytes escaped, so that typed text cannot play tricks on the terminal.
+std::string printablePortName(const char* path) {
+    if (!path) return "";
+    std::string_view name(path);
+    if (name.size() >= 4 && (name.starts_with("//./") || name.starts_with("\\\\.\\"))) name.remove_prefix(4);
+    std::string out;
+    for (const unsigned char c : name.substr(0, 32)) {
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
     }
+    if (name.size() > 32) out += "...";
+    return out;
+}
+
+std::uint32_t openErrorFor(const DeviceFailure& failure) {
+    switch (failure.problem) {
+    case DeviceProblem::noAccess:
+    case DeviceProblem::busy: return ERROR_ACCESS_DENIED;
+    case DeviceProblem::missing: return failure.error == EIO ? ERROR_GEN_FAILURE : ERROR_FILE_NOT_FOUND;
+    case DeviceProblem::notATerminal: return ERROR_FILE_NOT_FOUND;
+    case DeviceProblem::failed: break;
+    }
+    return ERROR_GEN_FAILURE;
 }
 
 struct OpenedDevice {
@@ -51,22 +76,21 @@ struct OpenedDevice {
 };
 
 // The device opened, claimed and raw, or the error code.
-std::optional<OpenedDevice> openDevice(const std::string& device, std::uint32_t& error) {
+std::optional<OpenedDevice> openDevice(const std::string& device, std::uint32_t& error, std::string& reason) {
     // O_NONBLOCK stays on: every wait goes through poll with its own deadline.
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        error = openErrorFor(errno);
+    const auto claimed = openClaimedDevice(device);
+    if (!claimed) {
+        error = openErrorFor(claimed.error());
+        reason = describeDeviceFailure(device, claimed.error());
         return std::nullopt;
     }
+    const int fd = *claimed;
     auto giveUp = [&](std::uint32_t code) {
+        reason = std::string("failed (") + std::strerror(errno) + ")";
         ::close(fd);
         error = code;
         return std::nullopt;
     };
-    if (!::isatty(fd)) return giveUp(ERROR_FILE_NOT_FOUND);
-    // flock holds across processes and for root, whom TIOCEXCL does not stop.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return giveUp(errno == EWOULDBLOCK ? ERROR_ACCESS_DENIED : ERROR_GEN_FAILURE);
     ::ioctl(fd, TIOCEXCL);
     termios original{};
     if (::tcgetattr(fd, &original) != 0) return giveUp(ERROR_GEN_FAILURE);
@@ -134,17 +158,32 @@ Wait writeUntil(const SerialPort& port, const unsigned char* bytes, std::size_t 
 
 std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const void*, std::uint32_t, std::uint32_t,
                          std::int32_t) {
-    // Only a port name reaches the file system, and only as the device it is mapped to.
-    const auto device = path ? serialDeviceForPath(path) : std::nullopt;
-    if (!device) return failOpen(ERROR_FILE_NOT_FOUND);
+    // Only a port name reaches the file system, and only as the device it is mapped to. The
+    // console shows no message for a port that does not open, so one line on standard error says
+    // which port, which device and why.
+    const auto port = path ? parseComPortName(path) : std::nullopt;
+    if (!port) {
+        std::fprintf(stderr, "cannot open \"%s\": not a port name (COM1 to COM255)\n", printablePortName(path).c_str());
+        return failOpen(ERROR_FILE_NOT_FOUND);
+    }
+    const auto device = resolvePort(*port);
+    if (!device) {
+        std::fprintf(stderr, "cannot open %s\n", device.error().c_str());
+        return failOpen(ERROR_FILE_NOT_FOUND);
+    }
     std::uint32_t error = 0;
-    const auto opened = openDevice(*device, error);
-    if (!opened) return failOpen(error);
-    const int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wakeFd < 0) {
+    std::string reason;
+    const auto opened = openDevice(device->path, error, reason);
+    const int wakeFd = opened ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1;
+    if (opened && wakeFd < 0) {
+        reason = std::string("failed (") + std::strerror(errno) + ")";
         ::tcsetattr(opened->fd, TCSANOW, &opened->original);
         ::close(opened->fd);
-        return failOpen(ERROR_GEN_FAILURE);
+        error = ERROR_GEN_FAILURE;
+    }
+    if (wakeFd < 0) {
+        std::fprintf(stderr, "cannot open COM%u (%s): %s\n", *port, device->path.c_str(), reason.c_str());
+        return failOpen(error);
     }
     termios line{};
     ::tcgetattr(opened->fd, &line);

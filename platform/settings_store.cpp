@@ -1,17 +1,29 @@
 #include "settings_store.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace platform {
 namespace {
 
-std::string_view trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
+std::string refusal(const std::filesystem::path& file, std::string_view why) {
+    return "settings file " + file.string() + ": " + std::string(why);
+}
+
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a pipe";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
 }
 
 } // namespace
@@ -27,32 +39,79 @@ std::optional<std::filesystem::path> settingsFile() {
     return base / "Brevon" / "Qel.conf";
 }
 
-std::optional<std::string> findSetting(std::string_view iniText, std::string_view section, std::string_view key) {
-    bool inSection = false;
-    while (!iniText.empty()) {
-        const auto eol = iniText.find('\n');
-        const auto line = trim(iniText.substr(0, eol));
-        iniText = eol == std::string_view::npos ? std::string_view() : iniText.substr(eol + 1);
-        if (line.empty() || line.front() == ';' || line.front() == '#') continue;
-        if (line.front() == '[') {
-            inSection = line.back() == ']' && trim(line.substr(1, line.size() - 2)) == section;
-            continue;
-        }
-        const auto eq = line.find('=');
-        if (inSection && eq != std::string_view::npos && trim(line.substr(0, eq)) == key)
-            return std::string(trim(line.substr(eq + 1)));
+SettingsLoad readSettingsFile(const std::filesystem::path& file) {
+    // Look before opening: opening a pipe or a device can block, or change a line's state.
+    struct stat before {};
+    if (::stat(file.c_str(), &before) != 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::unexpected(refusal(file, std::strerror(errno)));
     }
-    return std::nullopt;
+    if (!S_ISREG(before.st_mode))
+        return std::unexpected(refusal(file, std::string(fileKind(before.st_mode)) + ", not a regular file"));
+    if (static_cast<std::uintmax_t>(before.st_size) > settingsSizeLimit)
+        return std::unexpected(refusal(file, "larger than " + std::to_string(settingsSizeLimit) + " bytes"));
+
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::nullopt;
+        return std::unexpected(refusal(file, std::strerror(errno)));
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
+        opened.st_dev != before.st_dev) {
+        ::close(fd);
+        return std::unexpected(refusal(file, "replaced while being opened"));
+    }
+    // One byte past the limit tells a file that grew since the look.
+    std::string bytes(settingsSizeLimit + 1, '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return std::unexpected(refusal(file, std::strerror(error)));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(got);
+    auto load = settingsFromBytes(bytes);
+    if (!load) return std::unexpected(refusal(file, load.error()));
+    return load;
+}
+
+SettingsLoad loadSettings() {
+    const auto file = settingsFile();
+    if (!file) return std::nullopt;
+    return readSettingsFile(*file);
+}
+
+std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section, std::string_view key) {
+    const auto load = loadSettings();
+    if (!load) return std::unexpected(load.error());
+    if (!*load) return std::nullopt;
+    return findSetting(**load, section, key);
 }
 
 std::optional<std::string> readSetting(std::string_view section, std::string_view key) {
-    const auto file = settingsFile();
-    if (!file) return std::nullopt;
-    std::ifstream in(*file);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return findSetting(text.str(), section, key);
+    auto value = lookupSetting(section, key);
+    if (value) return *value;
+    std::fprintf(stderr, "%s\n", value.error().c_str());
+    return std::nullopt;
+}
+
+std::expected<std::optional<std::filesystem::path>, std::string> installDirectory() {
+    const auto value = lookupSetting("Install", "Path");
+    if (!value) return std::unexpected(value.error());
+    if (!*value) return std::nullopt;
+    const auto& path = **value;
+    if (path.empty() || path.front() != '/')
+        return std::unexpected(
+            refusal(settingsFile().value_or("Qel.conf"), "[Install] Path=" + path + " is not an absolute directory"));
+    return std::filesystem::path(path);
 }
 
 } // namespace platform

@@ -1,6 +1,11 @@
-// The per-user settings store: an INI file under the user's configuration directory.
+// The per-user settings store: an INI file under the user's configuration directory (see
+// settings_text.h for its rules). Only a regular file of at most settingsSizeLimit bytes is
+// read; anything else is refused, and nothing that could block or touch a device is opened.
 #pragma once
 
+#include "settings_text.h"
+
+#include <expected>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,10 +16,23 @@ namespace platform {
 // ${XDG_CONFIG_HOME:-$HOME/.config}/Brevon/Qel.conf; empty when neither variable is set.
 std::optional<std::filesystem::path> settingsFile();
 
-// The value of `key` in `[section]`, or nothing when the file, the section or the key is absent.
+// The text of `file`; nothing when it does not exist; an error naming the file and the reason
+// when it exists but is not a readable regular text file within the size limit.
+SettingsLoad readSettingsFile(const std::filesystem::path& file);
+
+// readSettingsFile of settingsFile(); no file when neither variable is set.
+SettingsLoad loadSettings();
+
+// The value of `key` in `[section]`: nothing when the file, the section or the key is absent, an
+// error when the file exists but cannot be used.
+std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section, std::string_view key);
+
+// The same, with a file that cannot be used reported on standard error and read as no value.
 std::optional<std::string> readSetting(std::string_view section, std::string_view key);
 
-// The same lookup on INI text.
-std::optional<std::string> findSetting(std::string_view iniText, std::string_view section, std::string_view key);
+// `[Install] Path=`, the directory that holds the installed runtime library: nothing when unset,
+// an error when the file cannot be used or the path is empty or not absolute (a relative one
+// would name a different directory depending on where the program was started).
+std::expected<std::optional<std::filesystem::path>, std::string> installDirectory();
 
 } // namespace platform

@@ -14,6 +14,7 @@ fuzzDir=${KORVANE_FUZZ_DIR:-$root/build-fuzz}
 mainBuild=${KORVANE_BUILD_DIR:-$root/build}
 jobs=${KORVANE_FUZZ_JOBS:-1}
 harnesses=(container_fuzzer fixups_fuzzer window_layout_fuzzer)
+harnesses+=(settings_fuzzer)
 
 buildOnly=0
 seconds=60
@@ -52,6 +53,7 @@ done
 seedsOf() {
   case $1 in
     window_layout_fuzzer) echo "$fuzzDir/seeds/layout" ;;
+    settings_fuzzer) echo "$root/fuzz/seeds/settings" ;;
     *) echo "$fuzzDir/seeds/image" ;;
   esac
 }

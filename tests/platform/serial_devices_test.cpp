@@ -65,3 +65,50 @@ TEST_F(PortDevices, NoSettingsFileFallsBack) {
 }
 
 } // namespace
+
+namespace {
+
+struct DeviceCase {
+    const char* name;
+    platform::SettingsLoad settings;
+    unsigned port;
+    std::optional<std::string> device; // nothing: refused
+    bool mapped;
+};
+
+class DeviceRules : public ::testing::TestWithParam<DeviceCase> {};
+
+TEST_P(DeviceRules, OneRuleDecidesWhatAPortOpens) {
+    const auto& c = GetParam();
+    const auto device = platform::deviceForPort(c.port, c.settings);
+    ASSERT_EQ(device.has_value(), c.device.has_value()) << (device ? device->path : device.error());
+    if (device) {
+        EXPECT_EQ(device->path, *c.device);
+        EXPECT_EQ(device->mapped, c.mapped);
+    } else {
+        EXPECT_NE(device.error().find("COM" + std::to_string(c.port)), std::string::npos) << device.error();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeviceRules,
+    ::testing::Values(
+        DeviceCase{"no_file", std::nullopt, 3, "/dev/ttyS2", false},
+        DeviceCase{"mapped", std::string("[Ports]\nCOM3=/dev/ttyUSB0\n"), 3, "/dev/ttyUSB0", true},
+        DeviceCase{"mapped_lower_case", std::string("[ports]\ncom3=/dev/ttyUSB0\n"), 3, "/dev/ttyUSB0", true},
+        DeviceCase{"mapped_after_byte_order_mark", std::string("\xEF\xBB\xBF[Ports]\nCOM3=/dev/ttyUSB0\n"), 3,
+                   "/dev/ttyUSB0", true},
+        DeviceCase{"other_port_mapped", std::string("[Ports]\nCOM4=/dev/ttyUSB0\n"), 3, "/dev/ttyS2", false},
+        DeviceCase{"commented_out", std::string("[Ports]\n;COM3=/dev/ttyUSB0\n"), 3, "/dev/ttyS2", false},
+        DeviceCase{"inline_comment_refused", std::string("[Ports]\nCOM3=/dev/pts/0 ; the scoreboard\n"), 3,
+                   std::nullopt, false},
+        DeviceCase{"relative_refused", std::string("[Ports]\nCOM3=ttyUSB0\n"), 3, std::nullopt, false},
+        DeviceCase{"empty_refused", std::string("[Ports]\nCOM3=\n"), 3, std::nullopt, false},
+        DeviceCase{"unusable_file_refused", std::unexpected(std::string("settings file x: a pipe")), 3, std::nullopt,
+                   false},
+        DeviceCase{"port_zero_refused", std::nullopt, 0, std::nullopt, false},
+        DeviceCase{"port_256_refused", std::nullopt, 256, std::nullopt, false},
+        DeviceCase{"last_port", std::nullopt, 255, "/dev/ttyS254", false}),
+    [](const ::testing::TestParamInfo<DeviceCase>& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "board_line.h"
@@ -17,6 +17,7 @@
 #include "frame_reader.h"
 #include "options.h"
 #include "platform/settings_store.h"
+#include "port_mapping.h"
 
 namespace {
 
@@ -77,14 +78,16 @@ int main(int argc, char** argv) {
     const char* name = line.name().c_str();
     std::printf("line: %s\n", name);
     const int mapPort = options.mapPort;
+    std::unique_ptr<scoreboard_sim::PortMapping> mapping; // undone when main ends or a signal ends it
     if (mapPort) {
         const auto file = platform::settingsFile();
         if (!file) {
             std::fputs("no settings directory (set HOME or XDG_CONFIG_HOME)\n", stderr);
             return 1;
         }
-        std::filesystem::create_directories(file->parent_path());
-        std::ofstream(*file) << "[Ports]\nCOM" << mapPort << "=" << name << "\n";
+        auto mapped = scoreboard_sim::PortMapping::create(*file, mapPort, name);
+        if (!mapped) return std::fprintf(stderr, "%s\n", mapped.error().c_str()), 1;
+        mapping = std::move(*mapped);
         std::printf("mapped COM%d in %s\n", mapPort, file->c_str());
     }
     std::fflush(stdout);

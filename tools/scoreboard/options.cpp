@@ -1,15 +1,17 @@
 #include "options.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+
+#include "platform/serial_devices.h"
 
 namespace scoreboard_sim {
 
 const char* const usageText =
     "usage: korvane-scoreboard [--map N | --device PATH] [--seconds S] [--quiet] [--display]\n"
-    "  --map N        write COM<N>=<pty> under [Ports] in the settings file (replacing it)\n"
+    "  --map N        map COM<N> to the pty in [Ports] of the settings file while running\n"
+    "                 (N is 1 to 255; the old entry, or none, comes back at the end)\n"
     "  --device PATH  read the serial line PATH (19200 baud, 8N1) instead of a pseudo-terminal\n"
     "  --seconds S    stop after S seconds and print a summary (0, the default: until stopped)\n"
     "  --quiet        print only the summary, not every frame\n"
@@ -33,11 +35,10 @@ std::expected<Options, std::string> parseOptions(std::span<const char* const> ar
         } else if (arg == "--map") {
             const auto text = value();
             if (!text) return std::unexpected(text.error());
-            int port = 0;
-            const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
-            if (text->empty() || error != std::errc{} || end != text->data() + text->size() || port < 1 || port > 255)
-                return std::unexpected("--map " + std::string(*text) + ": not a port number from 1 to 255");
-            options.mapPort = port;
+            // The same rule as the console's port names: 1 to 255, no sign, no leading zero.
+            const auto port = platform::parsePortNumber(*text);
+            if (!port) return std::unexpected("--map " + std::string(*text) + ": not a port number from 1 to 255");
+            options.mapPort = static_cast<int>(*port);
         } else if (arg == "--device") {
             const auto text = value();
             if (!text) return std::unexpected(text.error());

@@ -1,0 +1,43 @@
+// Runs a check in a child process: with a time limit, so that a call that blocks fails the test
+// instead of hanging it, and optionally without root's rights, so that "no access" can be seen.
+#pragma once
+
+#include <grp.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <thread>
+
+namespace testing_platform {
+
+inline constexpr uid_t nobodyId = 65534;
+
+// The child's exit code, or nothing when it had to be killed after `limit` or died of a signal.
+inline std::optional<int> runInChild(const std::function<int()>& body, bool unprivileged = false,
+                                     std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0) ::_exit(120);
+        }
+        ::_exit(body());
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status)) return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+} // namespace testing_platform
