@@ -1,6 +1,7 @@
 #include "runtime_search.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "platform/settings_store.h"
@@ -15,9 +16,14 @@ constexpr std::int32_t entryArgument = 1000;
 using GetNewSock = void* (*)(std::int32_t);
 
 std::optional<platform::Module> loadInstalled() {
-    auto installDir = platform::readSetting("Install", "Path");
-    if (!installDir || installDir->empty()) return std::nullopt;
-    std::string file = *installDir;
+    // A relative directory would load whatever library the current directory holds: refused.
+    const auto installDir = platform::installDirectory();
+    if (!installDir) {
+        std::fprintf(stderr, "korvane: %s\n", installDir.error().c_str());
+        return std::nullopt;
+    }
+    if (!*installDir) return std::nullopt;
+    std::string file = (*installDir)->string();
     if (file.back() != '/') file += '/';
     file += installedLibrary;
     auto module = platform::Module::load(file);

@@ -146,6 +146,13 @@ INSTANTIATE_TEST_SUITE_P(
                        b.installAt(b.installDir().string());
                    },
                    0, {asked, ran}, true},
+        // Relative to the directory the launcher starts in, where it would find the library.
+        SearchCase{"relativeInstalledPathRefused",
+                   [](const Sandbox& b) {
+                       fs::copy_file(FAKE_RETURNS_42, b.installed());
+                       b.installAt(fs::relative(b.installDir(), fs::current_path()).string());
+                   },
+                   255, {"is not an absolute directory", failure}},
         SearchCase{"noSettingsFile", [](const Sandbox&) {}, 255, {failure}},
         SearchCase{"pathMissing",
                    [](const Sandbox& b) {
