@@ -2,6 +2,7 @@
 // refuse it alike, with the same message naming the field and where it lies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "image/program_image.h"
 #include "image/window_layout_reader.h"
 #include "reports.h"
+#include "ui/code_offsets.h"
 
 namespace {
 
@@ -27,6 +29,8 @@ void putI32(Bytes& bytes, std::size_t at, std::int32_t value) {
 struct Places {
     Bytes bytes;
     std::size_t formData = 0;
+    std::size_t codeData = 0;
+    std::size_t firstLibraryName = 0; // where "corelib" is stored in the library list
     image::GeometryOffsets geometryAt; // within the form section's data
     std::vector<image::DllCommandNames> dll;
 
@@ -37,6 +41,12 @@ struct Places {
         if (!program) throw std::runtime_error(program.error());
         const auto* form = program->findSection("form");
         formData = form->dataOffset;
+        codeData = program->findSection("code")->dataOffset;
+        const std::string name = "corelib";
+        const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+        if (at == bytes.end() || std::search(at + 1, bytes.end(), name.begin(), name.end()) != bytes.end())
+            throw std::runtime_error("\"corelib\" is not stored exactly once");
+        firstLibraryName = static_cast<std::size_t>(at - bytes.begin());
         if (!image::readWindowLayouts(form->data, &geometryAt)) throw std::runtime_error("form unreadable");
         dll = *program->dllCommandNames();
     }
@@ -117,6 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "function name offset at " + hex(image::fixedHeaderSize + 4 * (p.dll.size() + later)),
                                                    "declares \"ReadFile\"",
                                                    "as DLL command " + std::to_string(earlier) + " does"};
+               }},
+        // What the loader checked and verify used to skip.
+        Damage{"firstLibraryIsNotCorelib",
+               [](Bytes& b, const Places& p) { b.at(p.firstLibraryName) = 'k'; },
+               [](const Places&) { return std::vector<std::string>{"library list: the first library must be corelib"}; }},
+        Damage{"clickHandlerRecordSaysItTakesAStep",
+               [](Bytes& b, const Places& p) { putI32(b, p.codeData + ui::codeOffset::settingsButton + 8, 1); },
+               [](const Places&) {
+                   return std::vector<std::string>{"binding: code offset " + hex(ui::codeOffset::settingsButton) +
+                                                   " is a routine taking a step, not a routine without arguments"};
+               }},
+        Damage{"entryRoutineRecordWiped",
+               [](Bytes& b, const Places& p) { putI32(b, p.codeData + ui::codeOffset::entry, 0); },
+               [](const Places&) {
+                   return std::vector<std::string>{"entry routine (0x3c): code offset " + hex(ui::codeOffset::entry) +
+                                                   ": no routine record there"};
                }}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -7,7 +7,7 @@
 #include "image/gbk_text.h"
 #include "image/image_bytes.h"
 #include "image/program_image.h"
-#include "image/program_checks.h"
+#include "image/program_check.h"
 #include "image/window_layout_reader.h"
 
 namespace inspector {
@@ -158,16 +158,10 @@ std::expected<void, std::string> listForms(std::span<const std::uint8_t> bytes, 
 }
 
 std::expected<void, std::string> verify(std::span<const std::uint8_t> bytes) {
-    auto program = read(bytes);
-    if (!program) return std::unexpected(program.error());
-    auto groups = program->relocGroups();
-    if (!groups) return std::unexpected(groups.error());
-    auto loaded = image::loadSections(*program, *groups);
-    if (!loaded) return std::unexpected(loaded.error());
-    if (auto fixed = image::applyFixups(*program, *groups, *loaded, {}, {}); !fixed) return std::unexpected(fixed.error());
-    if (auto entry = program->entryCodeOffset(); !entry) return std::unexpected(entry.error());
-    // The runtime's loader runs this same check.
-    return image::checkProgramContent(*program);
+    // The runtime's loader runs this same check before it binds the routines to the executable.
+    auto checked = image::checkProgram(bytes, 0);
+    if (!checked) return std::unexpected(checked.error());
+    return {};
 }
 
 } // namespace inspector

@@ -15,7 +15,8 @@ std::expected<void, std::string> listLibraries(std::span<const std::uint8_t> ima
 std::expected<void, std::string> listDllCommands(std::span<const std::uint8_t> image, std::ostream& out);
 std::expected<void, std::string> listFixups(std::span<const std::uint8_t> image, std::ostream& out);
 std::expected<void, std::string> listForms(std::span<const std::uint8_t> image, std::ostream& out);
-// Everything a loader checks: container, fixups, forms, DLL names, entry routine.
+// What the runtime checks of an image before it runs it (image::checkProgram); only the binding
+// of routine records to an executable's own routines is left to the loader.
 std::expected<void, std::string> verify(std::span<const std::uint8_t> image);
 
 } // namespace inspector
