@@ -1,43 +1,37 @@
 // Test fixtures: a private settings store, and a pseudo-terminal whose slave is mapped as COM3.
 #pragma once
 
+#include "platform/pseudo_terminal.h"
 #include "platform/serial_functions.h"
+#include "support/private_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace testing_platform {
 
-// Points XDG_CONFIG_HOME at a fresh directory; `writeSettings` fills its settings file.
+// A private settings store for each test (XDG_CONFIG_HOME is put back afterwards); `writeSettings`
+// fills its settings file.
 class SettingsDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvane-serial-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+        settings.emplace();
+        dir = settings->configHome();
     }
-    void TearDown() override {
-        ::unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    void writeSettings(const std::string& text) {
-        std::filesystem::create_directories(dir / "Brevon");
-        std::ofstream(dir / "Brevon" / "Qel.conf") << text;
-    }
+    void TearDown() override { settings.reset(); }
+    void writeSettings(const std::string& text) { settings->write(text); }
+    std::optional<testing_support::PrivateSettings> settings;
     std::filesystem::path dir;
 };
 
@@ -46,16 +40,17 @@ class PtyPort : public SettingsDir {
 protected:
     void SetUp() override {
         SettingsDir::SetUp();
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        slavePath = name;
-        ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+        auto opened = platform::PseudoTerminal::open();
+        ASSERT_TRUE(opened) << opened.error();
+        pty.emplace(std::move(*opened));
+        master = pty->master();
+        slave = pty->slave();
+        slavePath = pty->slavePath();
         writeSettings("[Ports]\nCOM3=" + slavePath + "\n");
     }
     void TearDown() override {
         for (const auto h : opened) platform::CloseHandle(h);
-        closeMaster();
-        if (slave >= 0) ::close(slave);
+        pty.reset();
         SettingsDir::TearDown();
     }
 
@@ -65,7 +60,7 @@ protected:
         return h;
     }
     void closeMaster() {
-        if (master >= 0) ::close(master);
+        if (pty) pty->closeMaster();
         master = -1;
     }
     void writeMaster(const std::vector<unsigned char>& bytes) {
@@ -95,7 +90,8 @@ protected:
         return false;
     }
 
-    int master = -1;
+    std::optional<platform::PseudoTerminal> pty;
+    int master = -1; // pty's ends, for brevity
     int slave = -1;
     std::string slavePath;
     std::vector<std::int32_t> opened;

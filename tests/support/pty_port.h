@@ -4,22 +4,21 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "platform/pseudo_terminal.h"
+#include "private_settings.h"
 
 namespace testing_support {
 
 class PtyPort {
 public:
-    // Maps COM<portNumber> to the pty's slave in a fresh settings file under a temporary
-    // XDG_CONFIG_HOME, which stays set for the fixture's life.
+    // Maps COM<portNumber> to the pty's slave in the settings file of a private XDG_CONFIG_HOME,
+    // which stays set for the fixture's life.
     explicit PtyPort(int portNumber);
-    ~PtyPort();
-    PtyPort(const PtyPort&) = delete;
-    PtyPort& operator=(const PtyPort&) = delete;
 
-    const std::string& slavePath() const { return slavePath_; }
+    const std::string& slavePath() const { return pty_.slavePath(); }
 
     // Everything that arrives within `wait`, up to `max` bytes; returns early once `max` came.
     std::vector<std::uint8_t> receive(std::size_t max, std::chrono::milliseconds wait = std::chrono::milliseconds(500));
@@ -27,14 +26,12 @@ public:
     void send(const std::vector<std::uint8_t>& bytes);
 
     // The far end goes away: the slave side then sees a hang-up.
-    void hangUp();
+    void hangUp() { pty_.closeMaster(); }
 
 private:
-    int master_ = -1;
-    std::string slavePath_;
-    std::filesystem::path configHome_;
-    std::string previousConfigHome_;
-    bool hadConfigHome_ = false;
+    static platform::PseudoTerminal openPty();
+    platform::PseudoTerminal pty_;
+    PrivateSettings settings_;
 };
 
 } // namespace testing_support

@@ -2,12 +2,13 @@
 #include "config_home.h"
 #include "port_list.h"
 #include "run_program.h"
+#include "platform/pseudo_terminal.h"
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <sstream>
@@ -24,13 +25,14 @@ class PortsTool : public testing_tools::ConfigHome {
 protected:
     void SetUp() override {
         ConfigHome::SetUp();
-        char name[256] = {};
-        ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-        slavePath = name;
+        auto opened = platform::PseudoTerminal::open();
+        ASSERT_TRUE(opened) << opened.error();
+        pty.emplace(std::move(*opened));
+        slave = pty->slave();
+        slavePath = pty->slavePath();
     }
     void TearDown() override {
-        ::close(master);
-        ::close(slave);
+        pty.reset();
         ConfigHome::TearDown();
     }
     ProgramRun ports(const std::vector<std::string>& args, bool unprivileged = false) {
@@ -56,7 +58,8 @@ protected:
         return std::nullopt;
     }
 
-    int master = -1, slave = -1;
+    std::optional<platform::PseudoTerminal> pty;
+    int slave = -1;
     std::string slavePath;
 };
 

@@ -1,7 +1,6 @@
 #include "board_line.h"
 
 #include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,15 +17,12 @@ std::string failed(const std::string& what) { return what + ": " + std::strerror
 } // namespace
 
 std::expected<BoardLine, std::string> BoardLine::openPseudoTerminal() {
+    auto pty = platform::PseudoTerminal::open();
+    if (!pty) return std::unexpected(pty.error());
     BoardLine line;
-    char name[256] = {};
-    if (openpty(&line.fd_, &line.slave_, name, nullptr, nullptr) != 0) return std::unexpected(failed("openpty"));
-    termios raw{};
-    tcgetattr(line.slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(line.slave_, TCSANOW, &raw);
-    fcntl(line.fd_, F_SETFL, fcntl(line.fd_, F_GETFL) | O_NONBLOCK);
-    line.name_ = name;
+    line.fd_ = pty->master();
+    line.name_ = pty->slavePath();
+    line.pty_ = std::move(*pty);
     return line;
 }
 
@@ -57,13 +53,13 @@ std::expected<BoardLine, std::string> BoardLine::openDevice(const std::string& p
 }
 
 BoardLine::BoardLine(BoardLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), slave_(std::exchange(other.slave_, -1)), name_(std::move(other.name_)),
+    : fd_(std::exchange(other.fd_, -1)), pty_(std::exchange(other.pty_, std::nullopt)), name_(std::move(other.name_)),
       restore_(std::exchange(other.restore_, std::nullopt)) {}
 
 BoardLine::~BoardLine() {
     if (restore_) tcsetattr(fd_, TCSANOW, &*restore_);
-    if (slave_ >= 0) ::close(slave_);
-    if (fd_ >= 0) ::close(fd_);
+    // A pty closes itself; a device is ours to close.
+    if (!pty_ && fd_ >= 0) ::close(fd_);
 }
 
 } // namespace scoreboard_sim

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/pseudo_terminal.h"
+
 namespace scoreboard_sim {
 
 class BoardLine {
@@ -30,8 +32,8 @@ public:
 
 private:
     BoardLine() = default;
-    int fd_ = -1;
-    int slave_ = -1;
+    int fd_ = -1; // the pty's master, or the device
+    std::optional<platform::PseudoTerminal> pty_;
     std::string name_;
     std::optional<termios> restore_;
 };
