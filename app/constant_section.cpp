@@ -80,7 +80,9 @@ ConstantSection buildConstantSection(const std::array<std::uint32_t, 9>& methodO
         p.word(methodOffsets[slot]);
     }
     p.at(o::devicePrefix), p.text(serial::devicePrefix);
-    p.at(o::portTimeouts), p.byteSet(std::string_view("\0\0\0\0\1\0\0\0\0\0\0\0\0\0\0\0", 16));
+    p.at(o::portTimeouts);
+    p.word(1), p.word(sizeof serial::portTimeouts); // a byte set of the four words
+    for (const auto timeout : serial::portTimeouts) p.word(timeout);
 
     // Each library spelling and each function name is stored once and shared.
     p.at(o::dllTexts);

@@ -107,7 +107,7 @@ std::optional<OpenedDevice> openDevice(const std::string& device, std::uint32_t&
 enum class Wait { ready, timedOut, hungUp, closed };
 
 // Waits for `events` on the port until `deadline` (none: for ever).
-Wait waitFor(const SerialPort& port, short events, std::optional<Clock::time_point> deadline) {
+Wait waitFor(const OpenPort& port, short events, std::optional<Clock::time_point> deadline) {
     for (;;) {
         int timeoutMs = -1;
         if (deadline) {
@@ -138,7 +138,7 @@ std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, st
 
 // Writes until all `size` bytes are out (ready), the deadline has passed (timedOut) or the port
 // fails; `done` counts what went out.
-Wait writeUntil(const SerialPort& port, const unsigned char* bytes, std::size_t size, std::size_t& done,
+Wait writeUntil(const OpenPort& port, const unsigned char* bytes, std::size_t size, std::size_t& done,
                 std::optional<Clock::time_point> deadline) {
     while (done < size) {
         const auto n = ::write(port.fd(), bytes + done, size - done);
@@ -187,11 +187,11 @@ std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const v
     }
     termios line{};
     ::tcgetattr(opened->fd, &line);
-    return addSerialPort(std::make_shared<SerialPort>(opened->fd, wakeFd, dcbFromTermios(line), opened->original));
+    return addOpenPort(std::make_shared<OpenPort>(opened->fd, wakeFd, dcbFromTermios(line), opened->original));
 }
 
 std::int32_t GetCommState(std::int32_t handle, Dcb* dcb) {
-    const auto port = findSerialPort(handle);
+    const auto port = findOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     if (!dcb) return fail(ERROR_INVALID_PARAMETER);
     *dcb = port->lineState();
@@ -199,7 +199,7 @@ std::int32_t GetCommState(std::int32_t handle, Dcb* dcb) {
 }
 
 std::int32_t SetCommState(std::int32_t handle, const Dcb* dcb) {
-    const auto port = findSerialPort(handle);
+    const auto port = findOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     if (!dcb) return fail(ERROR_INVALID_PARAMETER);
     termios before{};
@@ -225,7 +225,7 @@ std::int32_t SetCommState(std::int32_t handle, const Dcb* dcb) {
 }
 
 std::int32_t SetCommTimeouts(std::int32_t handle, const CommTimeouts* timeouts) {
-    const auto port = findSerialPort(handle);
+    const auto port = findOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     if (!timeouts) return fail(ERROR_INVALID_PARAMETER);
     port->setTimeouts(*timeouts);
@@ -233,7 +233,7 @@ std::int32_t SetCommTimeouts(std::int32_t handle, const CommTimeouts* timeouts) 
 }
 
 std::int32_t ReadFile(std::int32_t handle, void* buffer, std::uint32_t toRead, std::uint32_t* read, void*) {
-    const auto port = findSerialPort(handle);
+    const auto port = findOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     if (!read || (!buffer && toRead > 0)) return fail(ERROR_INVALID_PARAMETER);
     *read = 0;
@@ -263,7 +263,7 @@ std::int32_t ReadFile(std::int32_t handle, void* buffer, std::uint32_t toRead, s
 }
 
 std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t toWrite, std::uint32_t* written, void*) {
-    const auto port = findSerialPort(handle);
+    const auto port = findOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     if (!written || (!buffer && toWrite > 0)) return fail(ERROR_INVALID_PARAMETER);
     *written = 0;
@@ -300,7 +300,7 @@ std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t to
 }
 
 std::int32_t PurgeComm(std::int32_t handle, std::uint32_t flags) {
-    const auto port = findSerialPort(handle);
+    const auto port = findOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     constexpr std::uint32_t known = PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR;
     if (flags & ~known) return fail(ERROR_INVALID_PARAMETER);
@@ -314,7 +314,7 @@ std::int32_t PurgeComm(std::int32_t handle, std::uint32_t flags) {
 }
 
 std::int32_t CloseHandle(std::int32_t handle) {
-    const auto port = removeSerialPort(handle);
+    const auto port = removeOpenPort(handle);
     if (!port) return fail(ERROR_INVALID_HANDLE);
     port->release();
     return 1;

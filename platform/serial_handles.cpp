@@ -13,7 +13,7 @@ namespace {
 
 struct HandleTable {
     std::mutex mutex;
-    std::map<std::int32_t, std::shared_ptr<SerialPort>> ports;
+    std::map<std::int32_t, std::shared_ptr<OpenPort>> ports;
     std::int32_t next = 1;
 };
 
@@ -24,34 +24,34 @@ HandleTable& table() {
 
 } // namespace
 
-SerialPort::~SerialPort() {
+OpenPort::~OpenPort() {
     // A port never closed by handle (the program ended without it) still leaves the line as it was.
     if (!released_) ::tcsetattr(fd_, TCSANOW, &original_);
     ::close(fd_);
     ::close(wakeFd_);
 }
 
-CommTimeouts SerialPort::timeouts() const {
+CommTimeouts OpenPort::timeouts() const {
     std::lock_guard lock(mutex_);
     return timeouts_;
 }
 
-void SerialPort::setTimeouts(const CommTimeouts& timeouts) {
+void OpenPort::setTimeouts(const CommTimeouts& timeouts) {
     std::lock_guard lock(mutex_);
     timeouts_ = timeouts;
 }
 
-Dcb SerialPort::lineState() const {
+Dcb OpenPort::lineState() const {
     std::lock_guard lock(mutex_);
     return line_;
 }
 
-void SerialPort::setLineState(const Dcb& dcb) {
+void OpenPort::setLineState(const Dcb& dcb) {
     std::lock_guard lock(mutex_);
     line_ = dcb;
 }
 
-void SerialPort::release() {
+void OpenPort::release() {
     released_ = true;
     // As a terminal program does: the next user of the device finds it as it was before us.
     // TCSANOW: what is still queued for the line is not waited for here.
@@ -63,7 +63,7 @@ void SerialPort::release() {
     [[maybe_unused]] const auto n = ::write(wakeFd_, &one, sizeof one);
 }
 
-std::int32_t addSerialPort(std::shared_ptr<SerialPort> port) {
+std::int32_t addOpenPort(std::shared_ptr<OpenPort> port) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     // Handles are not reused at once, so a stale handle does not reach a newer port.
@@ -74,14 +74,14 @@ std::int32_t addSerialPort(std::shared_ptr<SerialPort> port) {
     return handle;
 }
 
-std::shared_ptr<SerialPort> findSerialPort(std::int32_t handle) {
+std::shared_ptr<OpenPort> findOpenPort(std::int32_t handle) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     const auto it = t.ports.find(handle);
     return it == t.ports.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<SerialPort> removeSerialPort(std::int32_t handle) {
+std::shared_ptr<OpenPort> removeOpenPort(std::int32_t handle) {
     auto& t = table();
     std::lock_guard lock(t.mutex);
     const auto it = t.ports.find(handle);

@@ -16,13 +16,13 @@ namespace platform {
 // One open port. Calls in flight keep it alive after CloseHandle has dropped it from the table,
 // so the descriptor is never reused under them; `wakeFd` tells them it was closed. The device's
 // own line settings from before the open are put back when the port is closed.
-class SerialPort {
+class OpenPort {
 public:
-    SerialPort(int fd, int wakeFd, const Dcb& line, const termios& original)
+    OpenPort(int fd, int wakeFd, const Dcb& line, const termios& original)
         : fd_(fd), wakeFd_(wakeFd), line_(line), original_(original) {}
-    SerialPort(const SerialPort&) = delete;
-    SerialPort& operator=(const SerialPort&) = delete;
-    ~SerialPort();
+    OpenPort(const OpenPort&) = delete;
+    OpenPort& operator=(const OpenPort&) = delete;
+    ~OpenPort();
 
     int fd() const { return fd_; }
     int wakeFd() const { return wakeFd_; }
@@ -59,10 +59,10 @@ private:
 };
 
 // A new handle (>= 1) for `port`.
-std::int32_t addSerialPort(std::shared_ptr<SerialPort> port);
+std::int32_t addOpenPort(std::shared_ptr<OpenPort> port);
 // The port behind `handle`, or null when it is not open.
-std::shared_ptr<SerialPort> findSerialPort(std::int32_t handle);
+std::shared_ptr<OpenPort> findOpenPort(std::int32_t handle);
 // Takes the port out of the table; null when `handle` was not open.
-std::shared_ptr<SerialPort> removeSerialPort(std::int32_t handle);
+std::shared_ptr<OpenPort> removeOpenPort(std::int32_t handle);
 
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "serial_port.h"
 
+#include <array>
+
 #include "dll_commands.h"
 #include "runtime/commands.h"
 #include "runtime/generic_routines.h"
@@ -21,11 +23,9 @@ constexpr std::int32_t defaultRate = 9600;
 constexpr std::int32_t defaultDataBits = 8;
 constexpr std::int32_t defaultReadSize = 100;
 
-// ReadIntervalTimeout 0, ReadTotalTimeoutMultiplier 1, ReadTotalTimeoutConstant 0,
-// WriteTotalTimeoutMultiplier 0, WriteTotalTimeoutConstant 1: a read of n bytes returns after
-// about n ms with what has come; a write gives up after 1 ms. Writes run on the UI thread, and a
-// frame that finds no room is worth less than the next one, 100 ms later.
-constexpr std::uint32_t portTimeouts[5] = {0, 1, 0, 0, 1};
+// The stored four time-outs, then WriteTotalTimeoutConstant, as SetCommTimeouts takes them.
+constexpr std::array<std::uint32_t, 5> allTimeouts{portTimeouts[0], portTimeouts[1], portTimeouts[2], portTimeouts[3],
+                                                   writeTotalTimeoutMs};
 
 
 std::uintptr_t word(std::int32_t v) { return static_cast<std::uint32_t>(v); }
@@ -82,7 +82,7 @@ bool open(SerialPort** self, const char* const* portName, std::int32_t rate, std
     if (isOpen(self)) {
         // The port stays open even where the platform refuses these.
         configure(self, rate, dataBits, stopBits, parity);
-        runtime::callDllCommand(dll::setCommTimeouts, {word((*self)->portHandle), word(portTimeouts)},
+        runtime::callDllCommand(dll::setCommTimeouts, {word((*self)->portHandle), word(allTimeouts.data())},
                                 {routineId::open, 2});
     }
     return isOpen(self);
@@ -174,9 +174,8 @@ const SerialPortMethods serialPortMethods{destroy, copy, open, configure, write,
 
 SerialPort* createSerialPort() {
     auto* object = static_cast<SerialPort*>(runtime::allocate(sizeof(SerialPort)));
-    object->methods = nullptr;
-    object->portHandle = 0;
     object->methods = &serialPortMethods;
+    object->portHandle = 0;
     return object;
 }
 

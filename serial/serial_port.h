@@ -2,6 +2,7 @@
 // closed, all through the program's DLL commands. The program keeps one instance, `portObject`.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "runtime/values.h"
@@ -41,6 +42,14 @@ namespace stopBits {
 inline constexpr std::int32_t one = 0;
 inline constexpr std::int32_t two = 2;
 } // namespace stopBits
+
+// The time-outs `open` sets, as the program image stores them: ReadIntervalTimeout 0,
+// ReadTotalTimeoutMultiplier 1, ReadTotalTimeoutConstant 0, WriteTotalTimeoutMultiplier 0. A read
+// of n bytes returns after about n ms with what has come.
+inline constexpr std::array<std::uint32_t, 4> portTimeouts{0, 1, 0, 0};
+// WriteTotalTimeoutConstant, ours to choose: a write gives up after 1 ms. Writes run on the UI
+// thread, and a frame that finds no room is worth less than the next one, 100 ms later.
+inline constexpr std::uint32_t writeTotalTimeoutMs = 1;
 
 // `open` names the device this and the port name: "//./COM3".
 inline constexpr char devicePrefix[] = "//./";
