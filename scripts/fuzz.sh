@@ -25,6 +25,11 @@ for arg in "$@"; do
   esac
 done
 
+# Harnesses over the runtime library, the platform layer, the link code and the simulator.
+harnesses+=(loader_fuzzer text_fuzzer serial_settings_fuzzer hex_text_fuzzer frame_decoder_fuzzer window_build_fuzzer)
+# KORVANE_FUZZ_ONLY="a_fuzzer b_fuzzer" runs just those.
+if [ -n "${KORVANE_FUZZ_ONLY:-}" ]; then read -ra harnesses <<<"$KORVANE_FUZZ_ONLY"; fi
+
 cmake -S "$root/fuzz" -B "$fuzzDir" >/dev/null
 cmake --build "$fuzzDir" -j"$(nproc)"
 [ "$buildOnly" -eq 1 ] && exit 0
@@ -49,9 +54,18 @@ for symbolizer in llvm-symbolizer-16 llvm-symbolizer llvm-symbolizer-14; do
   fi
 done
 
+# Windows are built on Qt's offscreen platform; what fontconfig keeps for the process is no finding.
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+
 seedsOf() {
   case $1 in
     window_layout_fuzzer) echo "$fuzzDir/seeds/layout" ;;
+    window_build_fuzzer) echo "$fuzzDir/seeds/layout" ;;
+    text_fuzzer) echo "$fuzzDir/seeds/text" ;;
+    serial_settings_fuzzer) echo "$fuzzDir/seeds/serial" ;;
+    hex_text_fuzzer) echo "$fuzzDir/seeds/hex" ;;
+    frame_decoder_fuzzer) echo "$fuzzDir/seeds/frames" ;;
     *) echo "$fuzzDir/seeds/image" ;;
   esac
 }
