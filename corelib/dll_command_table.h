@@ -18,6 +18,8 @@ public:
     // Fails, naming the command, when a declared function does not exist on this platform.
     static std::expected<DllCommandTable, std::string> resolve(std::span<const runtime::DllCommand> commands);
 
+    // How many commands the program declares: every index below it may be called.
+    std::size_t size() const { return functions_.size(); }
 
     // Calls command `index` with `argCount` words. Sets `stackChange` to the words the function
     // would have left behind (0 when the declaration matches) and calls nothing when it is not 0.

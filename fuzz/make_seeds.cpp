@@ -3,21 +3,26 @@
 //
 //   make_seeds OUTDIR [PROGRAM_IMAGE]
 //
-// OUTDIR/image/ gets program images, OUTDIR/layout/ form data and single unit records. With
-// PROGRAM_IMAGE (the image the main build writes) its bytes, form data and records are added too.
+// OUTDIR/image/ gets program images, OUTDIR/layout/ form data and single unit records, OUTDIR/text/
+// the windows' texts and decimal numbers, OUTDIR/serial/ line settings and time-outs, OUTDIR/hex/
+// frame texts, OUTDIR/frames/ frame streams. With PROGRAM_IMAGE (the image the main build writes)
+// its bytes, form data, records and texts are added too.
 #include <cstdio>
 #include <expected>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "image/gbk_text.h"
 #include "image/native_code.h"
 #include "image/program_image.h"
 #include "image/program_image_writer.h"
 #include "image/window_layout_reader.h"
 #include "image/window_layout_writer.h"
+#include "platform/comm_structures.h"
 #include "tests/support/test_image.h"
 
 namespace {
@@ -165,6 +170,65 @@ void writeLayoutSeeds(const fs::path& dir, const std::string& name, const Bytes&
         }
 }
 
+// Every text the windows store, as GBK and as UTF-8, and numbers as the settings window types them.
+void writeTextSeeds(const fs::path& dir, const std::string& name, const std::vector<Window>& windows)
+{
+    int n = 0;
+    auto write = [&](const std::string& text) {
+        if (!text.empty())
+            writeFile(dir / (name + "-" + std::to_string(n++)), Bytes(text.begin(), text.end()));
+    };
+    for (const Window& window : windows)
+        for (const UnitRecord& record : window.units) {
+            for (const std::string* gbk : {&record.name, &record.tag}) {
+                write(*gbk);
+                if (auto utf8 = gbkToUtf8(*gbk))
+                    write(*utf8);
+            }
+        }
+}
+
+template <typename Record>
+Bytes bytesOf(const Record& record)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
+    return Bytes(p, p + sizeof record);
+}
+
+// The settings the console asks for (19200 8N1) and the time-outs it sets, with a byte count.
+void writeSerialSeeds(const fs::path& dir)
+{
+    platform::Dcb dcb{};
+    dcb.DCBlength = sizeof dcb;
+    dcb.BaudRate = 19200;
+    dcb.flags = platform::dcbFlag::binary;
+    dcb.ByteSize = 8;
+    dcb.Parity = platform::NOPARITY;
+    dcb.StopBits = platform::ONESTOPBIT;
+    dcb.XonChar = 0x11;
+    dcb.XoffChar = 0x13;
+    const platform::CommTimeouts atOnce{platform::MAXDWORD, 0, 0, 0, 5000};
+    const platform::CommTimeouts firstBytes{platform::MAXDWORD, platform::MAXDWORD, 100, 10, 100};
+    const std::uint32_t count = 9;
+    for (const auto& [name, timeouts] : {std::pair{"at-once", atOnce}, std::pair{"first-bytes", firstBytes}}) {
+        Bytes seed = bytesOf(dcb);
+        const Bytes rest = bytesOf(timeouts), countBytes = bytesOf(count);
+        seed.insert(seed.end(), rest.begin(), rest.end());
+        seed.insert(seed.end(), countBytes.begin(), countBytes.end());
+        writeFile(dir / name, seed);
+    }
+}
+
+void writeLinkSeeds(const fs::path& hexDir, const fs::path& framesDir)
+{
+    int n = 0;
+    for (const std::string text : {"0000 1E0C5F00ABCD", "00 00 FF 3B 63 18 00 AB CD", "ABC", "0a1B"})
+        writeFile(hexDir / ("frame-text-" + std::to_string(n++)), Bytes(text.begin(), text.end()));
+    // Control bytes: high bit places a frame from the next four bytes, else that many noise bytes.
+    writeFile(framesDir / "frames-and-noise",
+              {0x80, 30, 12, 95, 24, 0x03, 0, 0, 0xAB, 0xCD, 0x80, 0, 0, 0, 0, 0x01, 0, 0, 0x80, 59, 255, 99, 0});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -177,6 +241,13 @@ int main(int argc, char** argv)
         const fs::path out = argv[1];
         fs::create_directories(out / "image");
         fs::create_directories(out / "layout");
+        for (const char* dir : {"text", "serial", "hex", "frames"})
+            fs::create_directories(out / dir);
+        writeSerialSeeds(out / "serial");
+        writeLinkSeeds(out / "hex", out / "frames");
+        int numbers = 0;
+        for (const std::string number : {"0", "  -2147483648", "+2147483648", "9223372036854775808", "12:05", "-0"})
+            writeFile(out / "text" / ("number-" + std::to_string(numbers++)), Bytes(number.begin(), number.end()));
 
         const std::vector<Window> windows = handMadeWindows();
         auto small = writeProgramImage(smallImage(windows));
@@ -189,6 +260,7 @@ int main(int argc, char** argv)
                                                         .dllCommands = {{"port.dll", "send"}},
                                                         .windows = {windows.back()}}));
         writeLayoutSeeds(out / "layout", "hand-made", written(writeWindowLayouts(windows)));
+        writeTextSeeds(out / "text", "hand-made", windows);
 
         if (argc == 3) {
             const Bytes real = readFile(argv[2]);
@@ -198,6 +270,7 @@ int main(int argc, char** argv)
             if (form == nullptr)
                 throw std::runtime_error(std::string(argv[2]) + " has no form section");
             writeLayoutSeeds(out / "layout", "program", form->data);
+            writeTextSeeds(out / "text", "program", *readWindowLayouts(form->data));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "make_seeds: %s\n", e.what());

@@ -32,7 +32,9 @@ enum class RuntimeError : std::uint32_t {
 using Routine = void (*)();
 
 struct ServiceTable {
-    [[noreturn]] void (*reportRuntimeError)(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
+    // Never returns (nor does exitProgram); the standard attribute belongs to functions, not to
+    // pointers, so the wrappers in services.cpp say it instead.
+    void (*reportRuntimeError)(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
     // The platform function's own arguments, first argument first; pointers fill a whole word.
     // `stackChange` receives how many argument words the call left behind (or took beyond those
     // passed): anything but 0 means the declaration does not match the function, which then is
@@ -51,7 +53,7 @@ struct ServiceTable {
     void* (*allocate)(std::uint32_t size);
     void* unused1C;
     void (*release)(void* block);
-    [[noreturn]] void (*exitProgram)(std::int32_t code);
+    void (*exitProgram)(std::int32_t code);
     void (*runMessageLoop)();
     void (*loadStartWindow)(std::uint32_t windowId);
     void (*registerExitRoutine)(std::uint32_t kind, Routine routine);

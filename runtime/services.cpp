@@ -1,5 +1,7 @@
 #include "services.h"
 
+#include <cstdlib>
+
 namespace runtime {
 
 const ServiceTable*& serviceTableSlot() {
@@ -38,7 +40,10 @@ void writeInteger(ControlRef c, Property p, std::int32_t value) {
 
 void loadStartWindow(std::uint32_t windowId) { services().loadStartWindow(windowId); }
 void runMessageLoop() { services().runMessageLoop(); }
-void exitProgram(std::int32_t code) { services().exitProgram(code); }
+void exitProgram(std::int32_t code) {
+    services().exitProgram(code);
+    std::abort(); // a runtime whose exit returned
+}
 void registerExitRoutine(Routine routine) { services().registerExitRoutine(exitRoutineKind, routine); }
 
 std::uint32_t callDllCommand(std::uint32_t index, std::initializer_list<std::uintptr_t> args, ErrorSite site) {
@@ -50,6 +55,7 @@ std::uint32_t callDllCommand(std::uint32_t index, std::initializer_list<std::uin
 
 void reportRuntimeError(RuntimeError code, std::uint32_t routine, std::uint32_t position) {
     services().reportRuntimeError(static_cast<std::uint32_t>(code), routine, position);
+    std::abort(); // a runtime whose report returned
 }
 
 } // namespace runtime

@@ -13,8 +13,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 fuzzDir=${KORVANE_FUZZ_DIR:-$root/build-fuzz}
 mainBuild=${KORVANE_BUILD_DIR:-$root/build}
 jobs=${KORVANE_FUZZ_JOBS:-1}
-harnesses=(container_fuzzer fixups_fuzzer window_layout_fuzzer)
-harnesses+=(settings_fuzzer)
+harnesses=(container_fuzzer fixups_fuzzer window_layout_fuzzer settings_fuzzer)
 
 buildOnly=0
 seconds=60
@@ -25,6 +24,11 @@ for arg in "$@"; do
     *) seconds=$arg ;;
   esac
 done
+
+# Harnesses over the runtime library, the platform layer, the link code and the simulator.
+harnesses+=(loader_fuzzer text_fuzzer serial_settings_fuzzer hex_text_fuzzer frame_decoder_fuzzer window_build_fuzzer)
+# KORVANE_FUZZ_ONLY="a_fuzzer b_fuzzer" runs just those.
+if [ -n "${KORVANE_FUZZ_ONLY:-}" ]; then read -ra harnesses <<<"$KORVANE_FUZZ_ONLY"; fi
 
 cmake -S "$root/fuzz" -B "$fuzzDir" >/dev/null
 cmake --build "$fuzzDir" -j"$(nproc)"
@@ -50,10 +54,19 @@ for symbolizer in llvm-symbolizer-16 llvm-symbolizer llvm-symbolizer-14; do
   fi
 done
 
+# Windows are built on Qt's offscreen platform; what fontconfig keeps for the process is no finding.
+export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$root/scripts/lsan-suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+
 seedsOf() {
   case $1 in
     window_layout_fuzzer) echo "$fuzzDir/seeds/layout" ;;
     settings_fuzzer) echo "$root/fuzz/seeds/settings" ;;
+    window_build_fuzzer) echo "$fuzzDir/seeds/layout" ;;
+    text_fuzzer) echo "$fuzzDir/seeds/text" ;;
+    serial_settings_fuzzer) echo "$fuzzDir/seeds/serial" ;;
+    hex_text_fuzzer) echo "$fuzzDir/seeds/hex" ;;
+    frame_decoder_fuzzer) echo "$fuzzDir/seeds/frames" ;;
     *) echo "$fuzzDir/seeds/image" ;;
   esac
 }
