@@ -23,12 +23,13 @@ for _ in $(seq 1 50); do grep -q '^mapped' "$work/board.txt" 2>/dev/null && brea
 
 KORVANE_HANDLER_TIMES=1 "$build/bin/korvane-timer" 2>"$work/console.txt" &
 console=$!
+source "$root/scripts/console_controls.sh" "$build/bin/korvane-image" "$build/bin/korvane-timer"
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvane' | head -n 1)
 sleep 0.5
-xdotool mousemove --window "$window" 120 20 click 1 type 3    # 编辑框1
-xdotool mousemove --window "$window" 224 24 click 1           # 按钮5 "启动"
-xdotool mousemove --window "$window" 288 64 click 1           # 按钮1: reset the game clock
-xdotool mousemove --window "$window" 376 64 click 1           # 按钮2: run it while sending
+clickControl "$window" $mainWindow 编辑框1 && xdotool type 3  # the port number
+clickControl "$window" $mainWindow 按钮5                       # "启动"
+clickControl "$window" $mainWindow 按钮1                       # reset the game clock
+clickControl "$window" $mainWindow 按钮2                       # run it while sending
 sleep "$seconds"
 "$build/bin/close-window" "$window"
 wait "$console" || true

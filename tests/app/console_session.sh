@@ -1,9 +1,12 @@
 # Sourced by the whole-program scripts: starts the console on the current X display with the
 # given environment words before it, and waits for its main window.
-#   startConsole EXE [VAR=value...]   sets $pid, $log and $main; defines fail
+#   startConsole EXE [VAR=value...]   sets $pid, $log and $main; defines fail; knows the controls
+#                                     by name (scripts/console_controls.sh, with the korvane-image
+#                                     that lies beside EXE)
 startConsole() {
     local exe=$1
     shift
+    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/console_controls.sh" "$(dirname "$exe")/korvane-image" "$exe"
     log=$(mktemp)
     env "$@" "$exe" 2>"$log" &
     pid=$!

@@ -16,14 +16,14 @@ echo "window $window at ($x, $y), $w x $h"
 
 import -window root "$shots/main-window.png"
 
-# 按钮1 (reset) at (248, 48) and 按钮2 (start/stop) at (336, 48), both 80 x 32.
-xdotool mousemove --window "$window" 288 64 click 1
+# 按钮1 resets the game clock, 按钮2 starts and stops it.
+clickControl "$window" $mainWindow 按钮1
 sleep 0.3
 import -window root "$shots/after-reset.png"
-xdotool mousemove --window "$window" 376 64 click 1
+clickControl "$window" $mainWindow 按钮2
 sleep 1.2
 import -window root "$shots/running.png"
-xdotool mousemove --window "$window" 376 64 click 1
+clickControl "$window" $mainWindow 按钮2
 
 differs() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" != 0 ]; }
 differs "$shots/main-window.png" "$shots/after-reset.png" || fail "reset changed nothing on the screen"

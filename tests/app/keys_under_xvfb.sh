@@ -30,8 +30,8 @@ tenths() { # "m:ss.t ss.t" -> game tenths, shot tenths
 key() { xdotool key --clearmodifiers "$@"; }
 
 # Port box 编辑框1 at (64, 8) 112 x 24; 按钮5 at (184, 8) 80 x 32.
-clickBox() { xdotool mousemove --window "$main" 120 20 click 1; sleep 0.2; }
-clickSend() { xdotool mousemove --window "$main" 224 24 click 1; sleep 0.3; }
+clickBox() { clickControl "$main" $mainWindow 编辑框1; sleep 0.2; }
+clickSend() { clickControl "$main" $mainWindow 按钮5; sleep 0.3; }
 startSending() {
     clickBox
     xdotool type --delay 50 3

@@ -9,8 +9,7 @@ mkdir -p "$shots"
 source "$(dirname "$0")/console_session.sh"
 startConsole "$exe" KORVANE_TRACE_PROPERTIES=1
 
-# 按钮6 (设置) at (248, 152), 80 x 32.
-xdotool mousemove --window "$main" 288 168 click 1
+clickControl "$main" $mainWindow 按钮6 # 设置
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^设置时间$' | head -n 1) \
   || fail "the settings dialog did not appear"
 sleep 0.5
@@ -23,21 +22,22 @@ import -window root "$shots/settings-dialog.png"
 
 # Each spinner is 40 x 48: the upper half steps up, the lower half down. Clicks come quickly
 # enough to pair into double clicks, and each must still count once.
-spin() { # left top up|down count
-    local dy=12
-    [ "$3" = down ] && dy=36
-    xdotool mousemove --window "$dialog" $(($1 + 20)) $(($2 + dy)) click --repeat "$4" --delay 80 1
+spin() { # spinner up|down count
+    local left top width height dy
+    read -r left top width height < <(controlBox $settingsWindow "$1")
+    dy=$((height / 4))
+    [ "$2" = down ] && dy=$((height * 3 / 4))
+    xdotool mousemove --window "$dialog" $((left + width / 2)) $((top + dy)) click --repeat "$3" --delay 80 1
 }
-spin 63 32 up 8;    spin 63 32 down 1    # minutes: 8, then 7
-spin 179 32 up 46;  spin 179 32 down 1   # seconds: 46, then 45
-spin 295 32 down 2; spin 295 32 up 4; spin 295 32 down 1 # tenths: stays 0, 4, then 3
-spin 122 112 up 16; spin 122 112 down 1  # shot seconds: 16, then 15
-spin 237 112 up 7;  spin 237 112 down 1  # shot tenths: 7, then 6
+spin 调节器1 up 8;    spin 调节器1 down 1    # minutes: 8, then 7
+spin 调节器2 up 46;   spin 调节器2 down 1    # seconds: 46, then 45
+spin 调节器3 down 2;  spin 调节器3 up 4; spin 调节器3 down 1 # tenths: stays 0, 4, then 3
+spin 调节器4 up 16;   spin 调节器4 down 1    # shot seconds: 16, then 15
+spin 调节器5 up 7;    spin 调节器5 down 1    # shot tenths: 7, then 6
 sleep 0.3
 import -window root "$shots/settings-dialog-set.png"
 
-# 确认 at (136, 184), 80 x 32.
-xdotool mousemove --window "$dialog" 176 200 click 1
+clickControl "$dialog" $settingsWindow 按钮1 # 确认
 for _ in $(seq 1 50); do
     xdotool search --onlyvisible --name '^设置时间$' >/dev/null 2>&1 || break
     sleep 0.1

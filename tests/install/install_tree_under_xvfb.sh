@@ -47,8 +47,8 @@ cd /
 startConsole "$prefix/bin/korvane-timer" XDG_CONFIG_HOME="$work/config"
 windowIcon "$main"
 import -window root "$shots/installed-console.png"
-# The settings window (opened with 设置 at (248, 152), 80 x 32) shows the same icon.
-xdotool mousemove --window "$main" 288 168 click 1
+# The settings window (opened with 设置, 按钮6) shows the same icon.
+clickControl "$main" $mainWindow 按钮6
 dialog=$(timeout 20 xdotool search --sync --onlyvisible --name '^设置时间$' | head -n 1) \
     || fail "the settings dialog did not appear"
 windowIcon "$dialog"

@@ -34,9 +34,9 @@ digits board-no-signal-at-start
 [ "$(linkState)" = "" ] || [ "$(linkState)" = "no signal" ] || fail "link state '$(linkState)' before any frame"
 
 startConsole "$exe"
-xdotool mousemove --window "$main" 120 20 click 1
+clickControl "$main" $mainWindow 编辑框1
 xdotool type --delay 50 3
-xdotool mousemove --window "$main" 224 24 click 1 # 启动
+clickControl "$main" $mainWindow 按钮5 # 启动
 sleep 0.3
 xdotool key F1 F3 F2 F4
 sleep 0.8
@@ -54,7 +54,7 @@ digits board-stopped-2
 same board-stopped-1 board-stopped-2 || fail "the board changed while both clocks stood still"
 same board-running-2 board-stopped-1 && fail "the board shows the same as while running"
 
-xdotool mousemove --window "$main" 224 24 click 1 # 停止
+clickControl "$main" $mainWindow 按钮5 # 停止
 sleep 0.8
 [ "$(linkState)" = "no signal" ] || fail "no 'no signal' after the frames stopped: '$(linkState)'"
 digits board-no-signal-after

@@ -17,7 +17,7 @@ minutes=${2:-30}
 [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -ge 1 ] && [ "$minutes" -le 1440 ] \
   || { echo "soak: MINUTES must be a whole number from 1 to 1440" >&2; exit 2; }
 build=$(cd "$1" && pwd) || { echo "soak: no build directory $1" >&2; exit 2; }
-for exe in korvane-timer korvane-scoreboard close-window; do
+for exe in korvane-timer korvane-scoreboard korvane-image close-window; do
   [ -x "$build/bin/$exe" ] || { echo "soak: $build/bin/$exe is missing; build it first" >&2; exit 2; }
 done
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -38,12 +38,13 @@ trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config
 
 rssKb() { ps -o rss= -p "$1" 2>/dev/null | tr -d ' ' || true; }
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+source "$root/scripts/console_controls.sh" "$build/bin/korvane-image" "$build/bin/korvane-timer"
+click() { clickControl "$window" $mainWindow "$1"; }
 # Control centres in the main window's client area, from its layout.
-resetGame() { click 288 64; }   # 按钮1
-toggleGame() { click 376 64; }  # 按钮2
-resetShot() { click 288 128; }  # 按钮4
-toggleShot() { click 376 128; } # 按钮3
+resetGame() { click 按钮1; }
+toggleGame() { click 按钮2; }
+resetShot() { click 按钮4; }
+toggleShot() { click 按钮3; }
 
 "$build/bin/korvane-scoreboard" --map 3 --seconds $((seconds + 20)) --quiet >"$work/board.txt" &
 board=$!
@@ -55,8 +56,8 @@ console=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Korvane' | head -n 1)
 [ -n "$window" ] || { echo "soak: the console's window did not appear" >&2; exit 1; }
 sleep 0.5
-click 120 20; xdotool type 3   # 编辑框1
-click 224 24                   # 按钮5 "启动"
+click 编辑框1; xdotool type 3   # the port number
+click 按钮5                      # "启动"
 resetGame; resetShot; toggleGame; toggleShot
 started=$(date +%s)
 sleep 5
@@ -77,7 +78,7 @@ while [ "$elapsed" -lt "$seconds" ]; do
   [ -n "$rss" ] && [ "$rss" -gt "$rssMax" ] && rssMax=$rss
 done
 rssEnd=$(rssKb "$console")
-click 224 24 # 按钮5 "停止": transmission off before the window closes
+click 按钮5 # "停止": transmission off before the window closes
 sleep 1
 "$build/bin/close-window" "$window"
 code=0
