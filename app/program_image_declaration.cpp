@@ -51,8 +51,7 @@ std::expected<image::ProgramImage, std::string> declareProgramImage() {
         program.dllCommands.push_back({constants.dllLibraryOffsets[i], constants.dllFunctionOffsets[i]});
 
     std::vector<image::nativeCode::PlacedRoutine> placed;
-    for (const auto& r : routinePlaces)
-        placed.push_back({r.offset, r.kind});
+    for (const auto& r : routinePlaces) placed.push_back({r.offset, r.kind});
     auto code = image::nativeCode::buildCodeSection(placed, ui::codeOffset::codeSize);
     if (!code) return std::unexpected("code section: " + code.error());
 

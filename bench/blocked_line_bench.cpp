@@ -132,7 +132,8 @@ int main(int argc, char** argv) {
                 stillSending ? "still on" : "ended");
     std::printf("tick cost: mean %.3f ms, longest %.3f ms\n", Ms(total).count() / static_cast<double>(costs.size()),
                 Ms(longest).count());
-    std::printf("frames: %llu sent whole, %llu dropped (platform count); %ld bytes reached the line after the filling\n",
-                static_cast<unsigned long long>(counts.whole), static_cast<unsigned long long>(counts.dropped), frameBytes);
+    std::printf(
+        "frames: %llu sent whole, %llu dropped (platform count); %ld bytes reached the line after the filling\n",
+        static_cast<unsigned long long>(counts.whole), static_cast<unsigned long long>(counts.dropped), frameBytes);
     return 0;
 }

@@ -33,8 +33,7 @@ QString installedFace(const QString& face) {
 }
 
 // A property block of the wanted kind, or that kind's defaults when the record has none.
-template <typename Properties>
-Properties propertiesOf(const image::UnitRecord& record) {
+template <typename Properties> Properties propertiesOf(const image::UnitRecord& record) {
     if (const auto* p = std::get_if<Properties>(&record.properties)) return *p;
     return Properties{};
 }
@@ -132,8 +131,7 @@ QFont fontFrom(const std::optional<image::FontBlock>& block) {
         // Cell height, leading included: scale the size until the line height matches.
         font.setPixelSize(block->height);
         const int cell = QFontMetrics(font).height();
-        if (cell > block->height)
-            font.setPixelSize(std::max(1, block->height * block->height / cell));
+        if (cell > block->height) font.setPixelSize(std::max(1, block->height * block->height / cell));
     }
     if (block->weight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(block->weight, 1, 1000)));
     font.setItalic(block->italic != 0);

@@ -6,8 +6,8 @@ std::expected<DllCommandTable, std::string> DllCommandTable::resolve(std::span<c
     DllCommandTable table;
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const auto& command = commands[i];
-        const auto* function = platform::findDllFunction(command.library ? command.library : "",
-                                                         command.function ? command.function : "");
+        const auto* function =
+            platform::findDllFunction(command.library ? command.library : "", command.function ? command.function : "");
         if (!function)
             return std::unexpected("DLL command " + std::to_string(i) + ": function \"" +
                                    (command.function ? command.function : "") + "\" of library \"" +

@@ -33,8 +33,7 @@ bool FormWidget::event(QEvent* event) {
     case QEvent::Resize:
         fitIntoFrame(); // the frame's extent is known only once the window manager has framed us
         break;
-    default:
-        break;
+    default: break;
     }
     return handled;
 }

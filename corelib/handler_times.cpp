@@ -15,8 +15,10 @@ bool HandlerTimes::wanted() {
 void HandlerTimes::record(std::uint32_t handler, std::chrono::steady_clock::duration took) {
     auto& f = figures_[handler];
     // The first call carries one-time costs (fonts, conversions, the port's first write).
-    if (f.calls++ == 0) f.first = took;
-    else if (took > f.longestAfterFirst) f.longestAfterFirst = took;
+    if (f.calls++ == 0)
+        f.first = took;
+    else if (took > f.longestAfterFirst)
+        f.longestAfterFirst = took;
     f.total += took;
     if (took > f.longest) f.longest = took;
 }
@@ -24,7 +26,9 @@ void HandlerTimes::record(std::uint32_t handler, std::chrono::steady_clock::dura
 void HandlerTimes::print(std::FILE* out) const {
     using Ms = std::chrono::duration<double, std::milli>;
     for (const auto& [handler, f] : figures_)
-        std::fprintf(out, "handler 0x%04X: %llu calls, mean %.3f ms, longest %.3f ms (first call %.3f ms, longest after it %.3f ms)\n",
+        std::fprintf(out,
+                     "handler 0x%04X: %llu calls, mean %.3f ms, longest %.3f ms (first call %.3f ms, longest after it "
+                     "%.3f ms)\n",
                      handler, static_cast<unsigned long long>(f.calls),
                      Ms(f.total).count() / static_cast<double>(f.calls), Ms(f.longest).count(), Ms(f.first).count(),
                      Ms(f.longestAfterFirst).count());

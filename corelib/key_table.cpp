@@ -57,11 +57,9 @@ std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_v
         const std::string_view part = trim(text.substr(at, end == std::string_view::npos ? end : end - at));
         const std::string where = "key " + std::to_string(keys.size() + 1) + " at offset " + std::to_string(at);
         if (part.empty()) return std::unexpected(where + ": no key given");
-        const QKeySequence sequence =
-            QKeySequence::fromString(QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())),
-                                     QKeySequence::PortableText);
-        if (sequence.count() != 1)
-            return std::unexpected(where + ": \"" + std::string(part) + "\" is not one key");
+        const QKeySequence sequence = QKeySequence::fromString(
+            QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())), QKeySequence::PortableText);
+        if (sequence.count() != 1) return std::unexpected(where + ": \"" + std::string(part) + "\" is not one key");
         const QKeyCombination key = sequence[0];
         if (key.key() == Qt::Key_unknown || isModifierOnly(key.key()))
             return std::unexpected(where + ": \"" + std::string(part) + "\" is not a key");

@@ -64,7 +64,8 @@ public:
     std::uint64_t newBytes(std::span<const std::uint8_t> b, std::size_t zeros = 0) {
         const std::size_t n = b.size() + zeros;
         if (n == 0) return 0;
-        auto* set = static_cast<runtime::ByteSetRef>(host_.allocate(static_cast<std::uint32_t>(sizeof(runtime::ByteSetHeader) + n)));
+        auto* set = static_cast<runtime::ByteSetRef>(
+            host_.allocate(static_cast<std::uint32_t>(sizeof(runtime::ByteSetHeader) + n)));
         set->dimensions = 1;
         set->count = static_cast<std::uint32_t>(n);
         if (!b.empty()) std::memcpy(runtime::byteSetData(set), b.data(), b.size());
@@ -136,8 +137,7 @@ std::uint64_t runLibraryCommand(std::uint32_t command, std::span<const ArgRecord
         const double a = call.float64(0), b = call.float64(1);
         return std::bit_cast<std::uint64_t>(a / b);
     }
-    case LibraryCommand::textLength:
-        return intResult(static_cast<std::int32_t>(call.text(0).size()));
+    case LibraryCommand::textLength: return intResult(static_cast<std::int32_t>(call.text(0).size()));
     case LibraryCommand::textRight: {
         auto t = call.text(0);
         const auto n = clampCount(call.int32(1), t.size());
@@ -160,10 +160,8 @@ std::uint64_t runLibraryCommand(std::uint32_t command, std::span<const ArgRecord
         std::erase(t, ' ');
         return call.newText(t);
     }
-    case LibraryCommand::blankText:
-        return call.newText(std::string(clampCount(call.int32(0), 1u << 30), ' '));
-    case LibraryCommand::byteSetLength:
-        return intResult(static_cast<std::int32_t>(call.bytes(0).size()));
+    case LibraryCommand::blankText: return call.newText(std::string(clampCount(call.int32(0), 1u << 30), ' '));
+    case LibraryCommand::byteSetLength: return intResult(static_cast<std::int32_t>(call.bytes(0).size()));
     case LibraryCommand::toByteSet: {
         if (call.has(0, TypeTag::byte)) {
             const std::uint8_t b = arg::asByte(args[0]);
@@ -188,29 +186,27 @@ std::uint64_t runLibraryCommand(std::uint32_t command, std::span<const ArgRecord
         std::size_t from = 0;
         if (call.has(2, TypeTag::int32)) from = static_cast<std::size_t>(std::max(call.int32(2), 1) - 1);
         if (needle.empty() || from >= hay.size()) return 0;
-        auto found = std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(), needle.begin(), needle.end());
+        auto found =
+            std::search(hay.begin() + static_cast<std::ptrdiff_t>(from), hay.end(), needle.begin(), needle.end());
         return found == hay.end() ? 0 : intResult(static_cast<std::int32_t>(found - hay.begin() + 1));
     }
-    case LibraryCommand::zeroBytes:
-        return call.newBytes({}, clampCount(call.int32(0), 1u << 30));
+    case LibraryCommand::zeroBytes: return call.newBytes({}, clampCount(call.int32(0), 1u << 30));
     case LibraryCommand::loadWindow: {
         const auto window = call.window(0);
         const bool dialog = call.has(2, TypeTag::boolean) && args[2].low != 0;
         host.loadWindow(window, dialog);
         return 0;
     }
-    case LibraryCommand::destroyWindow:
-        host.destroyWindow(call.window(0));
-        return 0;
+    case LibraryCommand::destroyWindow: host.destroyWindow(call.window(0)); return 0;
     case LibraryCommand::textToInt32: {
         std::string t(call.text(0));
-        return intResult(static_cast<std::int32_t>(
-            parseDecimal(t.c_str(), std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+        return intResult(static_cast<std::int32_t>(parseDecimal(t.c_str(), std::numeric_limits<std::int32_t>::min(),
+                                                                std::numeric_limits<std::int32_t>::max())));
     }
     case LibraryCommand::textToInt64: {
         std::string t(call.text(0));
-        return static_cast<std::uint64_t>(
-            parseDecimal(t.c_str(), std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()));
+        return static_cast<std::uint64_t>(parseDecimal(t.c_str(), std::numeric_limits<std::int64_t>::min(),
+                                                       std::numeric_limits<std::int64_t>::max()));
     }
     case LibraryCommand::systemVersion: {
         // Major, minor, build and service-pack word, 16 bits each from the lowest up.

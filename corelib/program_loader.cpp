@@ -32,7 +32,8 @@ std::vector<runtime::DllCommand> LoadedProgram::dllCommands() const {
 std::expected<LoadedProgram, std::string> loadProgram(std::span<const std::uint8_t> bytes,
                                                       std::span<const runtime::CodeEntry> routines,
                                                       const void* serviceTable) {
-    auto checked = image::checkProgram(bytes, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(serviceTable)));
+    auto checked =
+        image::checkProgram(bytes, static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(serviceTable)));
     if (!checked) return std::unexpected(checked.error());
     LoadedProgram program;
     program.routines = routines;

@@ -21,7 +21,7 @@ struct LoadedProgram {
     image::LoadedSections sections; // fixed-up copies
     std::vector<image::Window> windows;
     std::vector<image::DllCommandNames> dllNames;
-    std::uint32_t entryOffset = 0;                // code offset of the entry routine
+    std::uint32_t entryOffset = 0; // code offset of the entry routine
     std::span<const runtime::CodeEntry> routines;
 
     // Views of dllNames, valid while this program lives unchanged.

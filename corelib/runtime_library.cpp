@@ -68,9 +68,7 @@ public:
             }
             break;
         }
-        case PropertyType::integer:
-            windows_->write(windowId, unitId, property, static_cast<std::int32_t>(low));
-            break;
+        case PropertyType::integer: windows_->write(windowId, unitId, property, static_cast<std::int32_t>(low)); break;
         case PropertyType::none:
             std::fprintf(stderr, "korvane: no property %u on control 0x%08X of window 0x%08X; write ignored\n",
                          property, unitId, windowId);
@@ -147,7 +145,8 @@ private:
     }
 
     void raise(std::uint32_t handler) {
-        if (const auto* routine = resolve(handler, runtime::RoutineKind::plain)) timed(handler, [&] { routine->plain(); });
+        if (const auto* routine = resolve(handler, runtime::RoutineKind::plain))
+            timed(handler, [&] { routine->plain(); });
     }
     void raiseStepped(std::uint32_t handler, std::int32_t step) {
         if (const auto* routine = resolve(handler, runtime::RoutineKind::stepped))
@@ -162,8 +161,7 @@ private:
         }
         return *routine;
     }
-    template <typename Call>
-    void timed(std::uint32_t handler, Call call) {
+    template <typename Call> void timed(std::uint32_t handler, Call call) {
         if (!handlerTimes_) return call();
         const auto started = std::chrono::steady_clock::now();
         call();
@@ -172,9 +170,8 @@ private:
 
     // Read once at start; each refused [Keys] entry is told once.
     void useConfiguredKeys() {
-        KeyTable keys = resolveKeyTable(handed_.keyActions, [](std::string_view name) {
-            return platform::readSetting("Keys", name);
-        });
+        KeyTable keys = resolveKeyTable(handed_.keyActions,
+                                        [](std::string_view name) { return platform::readSetting("Keys", name); });
         for (const std::string& complaint : keys.complaints) std::fprintf(stderr, "korvane: %s\n", complaint.c_str());
         windows_->setKeyBindings(std::move(keys.bindings));
     }

@@ -18,7 +18,8 @@ std::size_t gbkCharLength(std::string_view s, std::size_t i) {
 } // namespace
 
 QString textFromGbk(std::string_view gbk) {
-    if (auto whole = image::gbkToUtf8(gbk)) return QString::fromUtf8(whole->data(), static_cast<qsizetype>(whole->size()));
+    if (auto whole = image::gbkToUtf8(gbk))
+        return QString::fromUtf8(whole->data(), static_cast<qsizetype>(whole->size()));
     // Slow path, only for broken input: decode character by character.
     QString out;
     for (std::size_t i = 0; i < gbk.size();) {

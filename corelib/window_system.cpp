@@ -218,8 +218,8 @@ void WindowSystem::State::showKeys(std::uint32_t windowId) {
         std::vector<QKeyCombination> bound;
         for (const KeyBinding& binding : keys)
             if (binding.windowId == id.first && binding.unitId == id.second) bound.push_back(binding.key);
-        control.widget->setToolTip(bound.empty() ? QString()
-                                                 : QStringLiteral("快捷键：") + QString::fromStdString(keyListText(bound)));
+        control.widget->setToolTip(
+            bound.empty() ? QString() : QStringLiteral("快捷键：") + QString::fromStdString(keyListText(bound)));
     }
 }
 
@@ -231,8 +231,8 @@ bool WindowSystem::State::pressKey(QWidget* receiver, const QKeyEvent& event) {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top) return false;
     const QKeyCombination pressed(event.modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(event.key()));
     const std::uint32_t windowId = open->first;
-    const auto binding = std::ranges::find_if(
-        keys, [&](const KeyBinding& b) { return b.windowId == windowId && b.key == pressed; });
+    const auto binding =
+        std::ranges::find_if(keys, [&](const KeyBinding& b) { return b.windowId == windowId && b.key == pressed; });
     if (binding == keys.end()) return false;
     // A held key repeats; one press is one click, as with the mouse.
     if (event.isAutoRepeat()) return true;
@@ -340,8 +340,10 @@ void WindowSystem::closeAll() {
 void WindowSystem::setKeyBindings(std::vector<KeyBinding> bindings) {
     state_->keys = std::move(bindings);
     if (!state_->keyFilter && QCoreApplication::instance()) {
-        state_->keyFilter = std::make_unique<KeyFilter>(
-            [state = state_.get()](QWidget* receiver, const QKeyEvent& event) { return state->pressKey(receiver, event); });
+        state_->keyFilter =
+            std::make_unique<KeyFilter>([state = state_.get()](QWidget* receiver, const QKeyEvent& event) {
+                return state->pressKey(receiver, event);
+            });
         QCoreApplication::instance()->installEventFilter(state_->keyFilter.get());
     }
     for (const auto& [id, open] : state_->windows) state_->showKeys(id);
@@ -402,10 +404,8 @@ void WindowSystem::halt() {
 }
 
 void WindowSystem::showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position) {
-    const QString message = QStringLiteral("runtime error %1 in routine 0x%2 at position %3")
-                                .arg(code)
-                                .arg(routine, 0, 16)
-                                .arg(position);
+    const QString message =
+        QStringLiteral("runtime error %1 in routine 0x%2 at position %3").arg(code).arg(routine, 0, 16).arg(position);
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
     std::fflush(stderr);
     if (guiIsUsable()) QMessageBox::critical(nullptr, QStringLiteral("运行时错误"), message);

@@ -18,8 +18,7 @@ namespace {
 // writer can therefore never run out of 32-bit offsets and must accept every model read.
 constexpr std::size_t alwaysWritableSize = 1 << 20;
 
-void exerciseQueries(const image::ProgramImage& program)
-{
+void exerciseQueries(const image::ProgramImage& program) {
     if (auto groups = program.relocGroups(); !groups)
         requireHolds(!groups.error().empty(), "relocGroups errors carry a message");
     if (auto names = program.dllCommandNames(); names)
@@ -39,8 +38,7 @@ void exerciseQueries(const image::ProgramImage& program)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     auto program = image::readProgramImage(bytes);
     if (!program) {

@@ -5,10 +5,8 @@
 
 namespace fuzzing {
 
-inline void requireHolds(bool holds, const char* promise)
-{
-    if (holds)
-        return;
+inline void requireHolds(bool holds, const char* promise) {
+    if (holds) return;
     std::fprintf(stderr, "broken promise: %s\n", promise);
     __builtin_trap();
 }

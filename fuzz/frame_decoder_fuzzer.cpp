@@ -17,16 +17,15 @@ namespace {
 // Only a frame's last byte is CD; noise and fields never are, so no frame can hide in the noise.
 std::uint8_t notFrameEnd(std::uint8_t b) { return b == 0xCD ? 0xCC : b; }
 
-Frame frameOf(const std::uint8_t* fields)
-{
-    return {0, 0, notFrameEnd(fields[0]), notFrameEnd(fields[1]), notFrameEnd(fields[2]), notFrameEnd(fields[3]),
-            0, 0xAB, 0xCD};
+Frame frameOf(const std::uint8_t* fields) {
+    return {
+        0,    0,   notFrameEnd(fields[0]), notFrameEnd(fields[1]), notFrameEnd(fields[2]), notFrameEnd(fields[3]), 0,
+        0xAB, 0xCD};
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // Each step is a control byte: high bit set places a frame from the next four bytes, else
     // (low bits + 1) bytes of noise follow. The chunk sizes come from the control bytes too.
     std::vector<std::uint8_t> stream;
@@ -38,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t control = data[at++];
         chunks.push_back(control % 23 + 1);
         if (control & 0x80) {
-            if (size - at < 4)
-                break;
+            if (size - at < 4) break;
             const Frame frame = frameOf(data + at);
             at += 4;
             stream.insert(stream.end(), frame.begin(), frame.end());
@@ -58,7 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Frame> found;
     std::size_t fed = 0;
     for (std::size_t i = 0; fed < stream.size(); ++i) {
-        const std::size_t chunk = chunks.empty() ? stream.size() : std::min(chunks[i % chunks.size()], stream.size() - fed);
+        const std::size_t chunk =
+            chunks.empty() ? stream.size() : std::min(chunks[i % chunks.size()], stream.size() - fed);
         const auto frames = decoder.feed(stream.data() + fed, chunk);
         found.insert(found.end(), frames.begin(), frames.end());
         fed += chunk;

@@ -15,24 +15,18 @@ using fuzzing::requireHolds;
 
 namespace {
 
-std::optional<int> digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+std::optional<int> digitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return std::nullopt;
 }
 
 // The bytes of a text made of uppercase digits and blanks; nothing for any other text.
-std::optional<std::vector<std::uint8_t>> referenceBytes(const std::string& text)
-{
+std::optional<std::vector<std::uint8_t>> referenceBytes(const std::string& text) {
     std::string digits;
     for (char c : text) {
-        if (c == ' ')
-            continue;
-        if (!digitValue(c))
-            return std::nullopt;
+        if (c == ' ') continue;
+        if (!digitValue(c)) return std::nullopt;
         digits += c;
     }
     std::vector<std::uint8_t> bytes;
@@ -43,14 +37,12 @@ std::optional<std::vector<std::uint8_t>> referenceBytes(const std::string& text)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // A text ends at its first zero byte; long texts add nothing but time.
     std::string text(reinterpret_cast<const char*>(data), std::min<std::size_t>(size, 512));
     text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
     std::size_t nonBlank = 0;
-    for (char c : text)
-        nonBlank += c != ' ';
+    for (char c : text) nonBlank += c != ' ';
 
     testing_support::HeadlessRuntime runtime({}, {});
     {
@@ -61,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         requireHolds(count == nonBlank / 2, "one byte per pair of non-blank characters");
         if (const auto expected = referenceBytes(text)) {
             std::vector<std::uint8_t> got;
-            if (set)
-                got.assign(runtime::byteSetData(set), runtime::byteSetData(set) + count);
+            if (set) got.assign(runtime::byteSetData(set), runtime::byteSetData(set) + count);
             requireHolds(got == *expected, "digit pairs give their bytes, high digit first");
         }
     }

@@ -18,8 +18,7 @@ using fuzzing::requireHolds;
 namespace {
 
 // The routines themselves never run here; the loader matches offsets and kinds only.
-std::vector<runtime::CodeEntry> executableRoutines()
-{
+std::vector<runtime::CodeEntry> executableRoutines() {
     std::vector<runtime::CodeEntry> routines;
     for (const auto& declared : app::routinePlaces)
         routines.push_back({declared.offset, declared.kind, nullptr, nullptr});
@@ -29,18 +28,15 @@ std::vector<runtime::CodeEntry> executableRoutines()
 const std::vector<runtime::CodeEntry> routines = executableRoutines();
 const int serviceTable = 0;
 
-bool resolvesAs(const corelib::LoadedProgram& program, std::uint32_t offset, runtime::RoutineKind kind)
-{
+bool resolvesAs(const corelib::LoadedProgram& program, std::uint32_t offset, runtime::RoutineKind kind) {
     auto routine = program.routineAt(offset);
-    if (!routine)
-        return false;
+    if (!routine) return false;
     const auto* entry = *routine;
     return entry >= routines.data() && entry < routines.data() + routines.size() && entry->offset == offset &&
            entry->kind == kind;
 }
 
-void checkAccepted(const corelib::LoadedProgram& program)
-{
+void checkAccepted(const corelib::LoadedProgram& program) {
     requireHolds(resolvesAs(program, program.entryOffset, runtime::RoutineKind::plain),
                  "the entry of an accepted image is a plain routine");
 
@@ -49,8 +45,8 @@ void checkAccepted(const corelib::LoadedProgram& program)
             const auto library = unit.typeId >> 16;
             requireHolds(library >= 1 && library <= program.image.libraries.size(),
                          "every unit's type names a listed library");
-            const auto kind = unit.typeId == image::typeId::spinner ? runtime::RoutineKind::stepped
-                                                                    : runtime::RoutineKind::plain;
+            const auto kind =
+                unit.typeId == image::typeId::spinner ? runtime::RoutineKind::stepped : runtime::RoutineKind::plain;
             for (const auto& binding : unit.bindings)
                 requireHolds(resolvesAs(program, binding.handler, kind), "every binding names a routine of its kind");
         }
@@ -63,9 +59,9 @@ void checkAccepted(const corelib::LoadedProgram& program)
         requireHolds(loaded->second.size() >= section.data.size(), "a loaded copy holds all stored bytes");
         for (const auto word : section.fixups) {
             const auto place = word >> 3;
-            requireHolds(image::imageBytes::fits(loaded->second.size(), place, 4), "a fixup place lies inside its copy");
-            if ((word & 7) != static_cast<std::uint32_t>(image::FixupKind::codeData))
-                continue;
+            requireHolds(image::imageBytes::fits(loaded->second.size(), place, 4),
+                         "a fixup place lies inside its copy");
+            if ((word & 7) != static_cast<std::uint32_t>(image::FixupKind::codeData)) continue;
             const auto offset = image::imageBytes::fits(section.data.size(), place, 4)
                                     ? image::imageBytes::loadU32(section.data, place)
                                     : 0u;
@@ -75,8 +71,7 @@ void checkAccepted(const corelib::LoadedProgram& program)
     }
 
     std::uint64_t loadedBytes = 0;
-    for (const auto& [name, data] : program.sections.data)
-        loadedBytes += data.size();
+    for (const auto& [name, data] : program.sections.data) loadedBytes += data.size();
     requireHolds(loadedBytes <= image::maxLoadedBytes, "the loaded sections stay within the memory bound");
     requireHolds(program.dllNames.size() == program.image.dllCommands.size(), "one name pair per DLL command");
     requireHolds(program.image.libraries.front().name == "corelib", "the first library is corelib");
@@ -105,8 +100,7 @@ void checkAccepted(const corelib::LoadedProgram& program)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     auto program = corelib::loadProgram(bytes, routines, &serviceTable);
     if (!program) {

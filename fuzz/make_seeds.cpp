@@ -31,15 +31,12 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using namespace image;
 
-Bytes written(std::expected<Bytes, std::string> bytes)
-{
-    if (!bytes)
-        throw std::runtime_error(bytes.error());
+Bytes written(std::expected<Bytes, std::string> bytes) {
+    if (!bytes) throw std::runtime_error(bytes.error());
     return std::move(*bytes);
 }
 
-FontBlock font(std::string_view face, std::int32_t height)
-{
+FontBlock font(std::string_view face, std::int32_t height) {
     FontBlock f;
     f.height = height;
     f.weight = 700;
@@ -48,8 +45,7 @@ FontBlock font(std::string_view face, std::int32_t height)
     return f;
 }
 
-UnitRecord unit(std::uint32_t id, std::uint32_t type, std::string name, PropertyBlock properties)
-{
+UnitRecord unit(std::uint32_t id, std::uint32_t type, std::string name, PropertyBlock properties) {
     UnitRecord u;
     u.unitId = id;
     u.typeId = type;
@@ -64,8 +60,7 @@ UnitRecord unit(std::uint32_t id, std::uint32_t type, std::string name, Property
 }
 
 // Two windows holding one unit of every kind the program decodes, and a spinner it keeps raw.
-std::vector<Window> handMadeWindows()
-{
+std::vector<Window> handMadeWindows() {
     WindowProperties frame;
     frame.caption = "timing console";
     Window main{.windowId = 0x52010001, .secondValue = 0x1000000};
@@ -103,19 +98,19 @@ std::vector<Window> handMadeWindows()
 
 // Every section kind, fixups of all four kinds, a var section without data and a @reloc1 declared
 // four bytes short, as the real image has it.
-ProgramImage smallImage(const std::vector<Window>& windows)
-{
+ProgramImage smallImage(const std::vector<Window>& windows) {
     const std::vector<nativeCode::PlacedRoutine> routines{{0x40, nativeCode::RoutineKind::plain},
                                                           {0x50, nativeCode::RoutineKind::plain},
                                                           {0x60, nativeCode::RoutineKind::stepped}};
     auto code = nativeCode::buildCodeSection(routines, 0x200);
-    if (!code)
-        throw std::runtime_error(code.error());
+    if (!code) throw std::runtime_error(code.error());
 
     ProgramImage program;
     program.libraries = {{"corelib", std::string(32, 'a'), "5", "7", "core"}};
     const std::string names("serial.dll\0openPort\0closePort\0", 30);
-    Section constants{.name = "const", .loadedSize = 0x40, .data = Bytes(names.begin(), names.end()),
+    Section constants{.name = "const",
+                      .loadedSize = 0x40,
+                      .data = Bytes(names.begin(), names.end()),
                       .fixups = {0x30 << 3 | 1, 0x34 << 3 | 2}};
     program.dllCommands = {{0, 11}, {0, 20}};
     const Bytes forms = written(writeWindowLayouts(windows));
@@ -126,41 +121,33 @@ ProgramImage smallImage(const std::vector<Window>& windows)
     Section var{.name = "var", .flags = 0x13, .loadedSize = 0x20, .hasStoredData = false};
     const RelocGroups groups{{{{0x04, 0x14}, {0x24}, {}, {0x34, 0x38}}}};
     program.sections = {constants, form, codeSection, var, makeRelocSection(groups)};
-    if (auto laid = assignLayout(program); !laid)
-        throw std::runtime_error(laid.error());
+    if (auto laid = assignLayout(program); !laid) throw std::runtime_error(laid.error());
     program.entryImageOffset = program.findSection("code")->dataOffset + 0x40;
     return program;
 }
 
-void writeFile(const fs::path& path, const Bytes& bytes)
-{
+void writeFile(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-Bytes readFile(const fs::path& path)
-{
+Bytes readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
+    if (!in) throw std::runtime_error("cannot read " + path.string());
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 // A seed the readers refuse would only teach the fuzzer error paths; that is a fault of this tool.
-void writeImageSeed(const fs::path& dir, const std::string& name, const Bytes& bytes)
-{
+void writeImageSeed(const fs::path& dir, const std::string& name, const Bytes& bytes) {
     if (auto read = readProgramImage(bytes); !read)
         throw std::runtime_error(name + " is not a readable image: " + read.error());
     writeFile(dir / name, bytes);
 }
 
-void writeLayoutSeeds(const fs::path& dir, const std::string& name, const Bytes& forms)
-{
+void writeLayoutSeeds(const fs::path& dir, const std::string& name, const Bytes& forms) {
     auto windows = readWindowLayouts(forms);
-    if (!windows)
-        throw std::runtime_error(name + " is not readable form data: " + windows.error());
+    if (!windows) throw std::runtime_error(name + " is not readable form data: " + windows.error());
     writeFile(dir / (name + ".form"), forms);
     for (const Window& window : *windows)
         for (const UnitRecord& record : window.units) {
@@ -171,33 +158,27 @@ void writeLayoutSeeds(const fs::path& dir, const std::string& name, const Bytes&
 }
 
 // Every text the windows store, as GBK and as UTF-8, and numbers as the settings window types them.
-void writeTextSeeds(const fs::path& dir, const std::string& name, const std::vector<Window>& windows)
-{
+void writeTextSeeds(const fs::path& dir, const std::string& name, const std::vector<Window>& windows) {
     int n = 0;
     auto write = [&](const std::string& text) {
-        if (!text.empty())
-            writeFile(dir / (name + "-" + std::to_string(n++)), Bytes(text.begin(), text.end()));
+        if (!text.empty()) writeFile(dir / (name + "-" + std::to_string(n++)), Bytes(text.begin(), text.end()));
     };
     for (const Window& window : windows)
         for (const UnitRecord& record : window.units) {
             for (const std::string* gbk : {&record.name, &record.tag}) {
                 write(*gbk);
-                if (auto utf8 = gbkToUtf8(*gbk))
-                    write(*utf8);
+                if (auto utf8 = gbkToUtf8(*gbk)) write(*utf8);
             }
         }
 }
 
-template <typename Record>
-Bytes bytesOf(const Record& record)
-{
+template <typename Record> Bytes bytesOf(const Record& record) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(&record);
     return Bytes(p, p + sizeof record);
 }
 
 // The settings the console asks for (19200 8N1) and the time-outs it sets, with a byte count.
-void writeSerialSeeds(const fs::path& dir)
-{
+void writeSerialSeeds(const fs::path& dir) {
     platform::Dcb dcb{};
     dcb.DCBlength = sizeof dcb;
     dcb.BaudRate = 19200;
@@ -219,8 +200,7 @@ void writeSerialSeeds(const fs::path& dir)
     }
 }
 
-void writeLinkSeeds(const fs::path& hexDir, const fs::path& framesDir)
-{
+void writeLinkSeeds(const fs::path& hexDir, const fs::path& framesDir) {
     int n = 0;
     for (const std::string text : {"0000 1E0C5F00ABCD", "00 00 FF 3B 63 18 00 AB CD", "ABC", "0a1B"})
         writeFile(hexDir / ("frame-text-" + std::to_string(n++)), Bytes(text.begin(), text.end()));
@@ -231,8 +211,7 @@ void writeLinkSeeds(const fs::path& hexDir, const fs::path& framesDir)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {
         std::fputs("usage: make_seeds OUTDIR [PROGRAM_IMAGE]\n", stderr);
         return 2;
@@ -241,8 +220,7 @@ int main(int argc, char** argv)
         const fs::path out = argv[1];
         fs::create_directories(out / "image");
         fs::create_directories(out / "layout");
-        for (const char* dir : {"text", "serial", "hex", "frames"})
-            fs::create_directories(out / dir);
+        for (const char* dir : {"text", "serial", "hex", "frames"}) fs::create_directories(out / dir);
         writeSerialSeeds(out / "serial");
         writeLinkSeeds(out / "hex", out / "frames");
         int numbers = 0;
@@ -251,8 +229,7 @@ int main(int argc, char** argv)
 
         const std::vector<Window> windows = handMadeWindows();
         auto small = writeProgramImage(smallImage(windows));
-        if (!small)
-            throw std::runtime_error(small.error());
+        if (!small) throw std::runtime_error(small.error());
         writeImageSeed(out / "image", "small.img", *small);
         writeImageSeed(out / "image", "test-support.img",
                        testing_support::writeTestImage({.routines = {{0x20, nativeCode::RoutineKind::plain}},
@@ -267,8 +244,7 @@ int main(int argc, char** argv)
             writeImageSeed(out / "image", "program.img", real);
             const auto program = readProgramImage(real);
             const Section* form = program->findSection("form");
-            if (form == nullptr)
-                throw std::runtime_error(std::string(argv[2]) + " has no form section");
+            if (form == nullptr) throw std::runtime_error(std::string(argv[2]) + " has no form section");
             writeLayoutSeeds(out / "layout", "program", form->data);
             writeTextSeeds(out / "text", "program", *readWindowLayouts(form->data));
         }

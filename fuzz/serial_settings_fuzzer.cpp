@@ -19,12 +19,10 @@ namespace {
 class Input {
 public:
     Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    void take(void* out, std::size_t size)
-    {
+    void take(void* out, std::size_t size) {
         std::memset(out, 0, size);
         const std::size_t n = std::min(size, size_ - at_);
-        if (n > 0)
-            std::memcpy(out, data_ + at_, n);
+        if (n > 0) std::memcpy(out, data_ + at_, n);
         at_ += n;
     }
 
@@ -33,21 +31,18 @@ private:
     std::size_t size_, at_ = 0;
 };
 
-bool sameLine(const termios& a, const termios& b)
-{
+bool sameLine(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 && cfgetispeed(&a) == cfgetispeed(&b) &&
            cfgetospeed(&a) == cfgetospeed(&b);
 }
 
-bool sameSettings(const Dcb& a, const Dcb& b)
-{
+bool sameSettings(const Dcb& a, const Dcb& b) {
     return a.BaudRate == b.BaudRate && a.ByteSize == b.ByteSize && a.Parity == b.Parity && a.StopBits == b.StopBits &&
            a.flags == b.flags && a.XonChar == b.XonChar && a.XoffChar == b.XoffChar;
 }
 
-void checkLine(const termios& current, const Dcb& dcb)
-{
+void checkLine(const termios& current, const Dcb& dcb) {
     auto applied = termiosWithDcb(current, dcb);
     if (!applied) {
         requireHolds(!applied.error().empty(), "a refused Dcb names the field");
@@ -59,15 +54,16 @@ void checkLine(const termios& current, const Dcb& dcb)
     requireHolds(read.Parity == dcb.Parity, "an accepted parity reads back");
     requireHolds(read.StopBits == dcb.StopBits, "accepted stop bits read back");
     requireHolds(((read.flags ^ dcb.flags) & (dcbFlag::outX | dcbFlag::inX)) == 0, "software flow control reads back");
-    const bool hardwareFlow = (dcb.flags & dcbFlag::outxCtsFlow) ||
-                              ((dcb.flags & dcbFlag::rtsControlMask) >> dcbFlag::rtsControlShift) == RTS_CONTROL_HANDSHAKE;
+    const bool hardwareFlow = (dcb.flags & dcbFlag::outxCtsFlow) || ((dcb.flags & dcbFlag::rtsControlMask) >>
+                                                                     dcbFlag::rtsControlShift) == RTS_CONTROL_HANDSHAKE;
     requireHolds(((read.flags & dcbFlag::outxCtsFlow) != 0) == hardwareFlow, "hardware flow control reads back");
     if (dcb.flags & (dcbFlag::outX | dcbFlag::inX))
         requireHolds(read.XonChar == dcb.XonChar && read.XoffChar == dcb.XoffChar, "flow characters read back");
     requireHolds((applied->c_cflag & (CLOCAL | CREAD)) == (CLOCAL | CREAD), "the line ignores modem lines and reads");
     requireHolds(cfgetispeed(&*applied) == cfgetospeed(&*applied), "both directions run at one speed");
     // Settings only: input, output and local modes other than flow control are left alone.
-    requireHolds((applied->c_iflag & ~tcflag_t{IXON | IXOFF | IXANY}) == (current.c_iflag & ~tcflag_t{IXON | IXOFF | IXANY}),
+    requireHolds((applied->c_iflag & ~tcflag_t{IXON | IXOFF | IXANY}) ==
+                     (current.c_iflag & ~tcflag_t{IXON | IXOFF | IXANY}),
                  "input modes other than flow control are kept");
     requireHolds(applied->c_oflag == current.c_oflag && applied->c_lflag == current.c_lflag, "other modes are kept");
 
@@ -79,8 +75,7 @@ void checkLine(const termios& current, const Dcb& dcb)
 }
 
 void checkWait(std::optional<std::chrono::milliseconds> wait, std::uint32_t multiplier, std::uint32_t constant,
-               std::uint32_t count, const char* what)
-{
+               std::uint32_t count, const char* what) {
     using namespace std::chrono;
     const unsigned __int128 exact = static_cast<unsigned __int128>(multiplier) * count + constant;
     const unsigned __int128 hundredYears = 100ull * 365 * 24 * 3600 * 1000;
@@ -94,8 +89,7 @@ void checkWait(std::optional<std::chrono::milliseconds> wait, std::uint32_t mult
                  "a deadline from a time-out cannot overflow");
 }
 
-void checkTimeouts(const CommTimeouts& t, std::uint32_t count)
-{
+void checkTimeouts(const CommTimeouts& t, std::uint32_t count) {
     const ReadWait read = readWaitFor(t, count);
     if (read.interval)
         requireHolds(read.interval->count() > 0 && read.interval->count() == t.ReadIntervalTimeout,
@@ -118,8 +112,7 @@ void checkTimeouts(const CommTimeouts& t, std::uint32_t count)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input input(data, size);
     Dcb dcb;
     input.take(&dcb, sizeof dcb);

@@ -34,28 +34,22 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Blanks, an optional sign and at least one digit, and nothing after: the texts whose value is
 // beyond doubt. std::from_chars reads them independently of the command.
-std::optional<std::int64_t> referenceValue(std::string_view text, std::int64_t min, std::int64_t max)
-{
+std::optional<std::int64_t> referenceValue(std::string_view text, std::int64_t min, std::int64_t max) {
     std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     const std::string_view digits = text.substr(i);
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos)
-        return std::nullopt;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     const std::string signedDigits = (negative ? "-" : "") + std::string(digits);
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(signedDigits.data(), signedDigits.data() + signedDigits.size(), value);
-    if (error == std::errc::result_out_of_range)
-        return negative ? min : max;
+    if (error == std::errc::result_out_of_range) return negative ? min : max;
     requireHolds(error == std::errc{} && end == signedDigits.data() + signedDigits.size(), "reference parse");
     return std::clamp(value, min, max);
 }
 
-void checkTextToInteger(std::string_view input)
-{
+void checkTextToInteger(std::string_view input) {
     // The command sees a C string: the text ends at the first zero byte.
     const std::string text(input.substr(0, input.find('\0')));
     NoWindows host;
@@ -76,8 +70,7 @@ void checkTextToInteger(std::string_view input)
     requireHolds(value32 == std::clamp<std::int64_t>(value64, min32, max32), "both widths agree within 32 bits");
 }
 
-void checkGbk(std::string_view bytes)
-{
+void checkGbk(std::string_view bytes) {
     // Bytes that decode as GBK come back unchanged through UTF-8 and through Qt.
     if (auto utf8 = image::gbkToUtf8(bytes)) {
         auto back = image::utf8ToGbk(*utf8);
@@ -111,8 +104,7 @@ void checkGbk(std::string_view bytes)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     checkGbk(bytes);
     checkTextToInteger(bytes);

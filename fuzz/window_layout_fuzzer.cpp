@@ -13,8 +13,7 @@
 
 using fuzzing::requireHolds;
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
 
     if (auto windows = image::readWindowLayouts(bytes); windows) {

@@ -87,8 +87,7 @@ bool ByteSink::lengthWord(std::size_t n, std::string_view field, std::size_t at,
         return true;
     }
     if (ok())
-        error_ = std::string(field) + " " + std::to_string(n) + " at " + hex(at) +
-                 " does not fit its 32-bit word";
+        error_ = std::string(field) + " " + std::to_string(n) + " at " + hex(at) + " does not fit its 32-bit word";
     return false;
 }
 

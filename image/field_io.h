@@ -23,7 +23,8 @@
 namespace image {
 
 // T is Model or const Model: the one description serves reading into and writing from a block.
-template <class T, class Model> concept model = std::same_as<std::remove_const_t<T>, Model>;
+template <class T, class Model>
+concept model = std::same_as<std::remove_const_t<T>, Model>;
 
 class FieldReader {
 public:
@@ -38,10 +39,18 @@ public:
         notedAt_ = at;
     }
 
-    void u8(std::string_view f, std::uint8_t& v) { if (!stopped_) note(f), v = c_.u8(f); }
-    void u16(std::string_view f, std::uint16_t& v) { if (!stopped_) note(f), v = c_.u16(f); }
-    void u32(std::string_view f, std::uint32_t& v) { if (!stopped_) note(f), v = c_.u32(f); }
-    void i32(std::string_view f, std::int32_t& v) { if (!stopped_) note(f), v = c_.i32(f); }
+    void u8(std::string_view f, std::uint8_t& v) {
+        if (!stopped_) note(f), v = c_.u8(f);
+    }
+    void u16(std::string_view f, std::uint16_t& v) {
+        if (!stopped_) note(f), v = c_.u16(f);
+    }
+    void u32(std::string_view f, std::uint32_t& v) {
+        if (!stopped_) note(f), v = c_.u32(f);
+    }
+    void i32(std::string_view f, std::int32_t& v) {
+        if (!stopped_) note(f), v = c_.i32(f);
+    }
     template <std::size_t N> void u32s(std::string_view f, std::array<std::uint32_t, N>& v) {
         if (!stopped_) v = c_.u32s<N>(f);
     }
@@ -49,10 +58,16 @@ public:
         if (!stopped_) v = c_.bytes<N>(f);
     }
     // A u32 length, then that many bytes.
-    void text(std::string_view f, std::string& v) { if (!stopped_) v = c_.text(f); }
-    void lengthAndBytes(std::string_view f, std::vector<std::uint8_t>& v) { if (!stopped_) v = c_.lengthAndBytes(f); }
+    void text(std::string_view f, std::string& v) {
+        if (!stopped_) v = c_.text(f);
+    }
+    void lengthAndBytes(std::string_view f, std::vector<std::uint8_t>& v) {
+        if (!stopped_) v = c_.lengthAndBytes(f);
+    }
     // Bytes up to a NUL.
-    void cString(std::string_view f, std::string& v) { if (!stopped_) v = c_.cString(f); }
+    void cString(std::string_view f, std::string& v) {
+        if (!stopped_) v = c_.cString(f);
+    }
 
     // A u32 count, then that many items of itemSize bytes each.
     template <class T>

@@ -15,20 +15,17 @@ namespace {
 
 constexpr const char* groupNames[4] = {"identifier", "DLL-command", "unused", "type"};
 
-std::string fixupWhere(const Section& section, std::size_t index, std::uint32_t entry)
-{
+std::string fixupWhere(const Section& section, std::size_t index, std::uint32_t entry) {
     return "section " + section.name + " fixup " + std::to_string(index) + " (entry " + hex(entry) + ", header at " +
            hex(std::uint64_t(section.headerOffset) + sectionHeaderSize + 4 * std::uint64_t(index)) + ")";
 }
 
 // Every check applyFixups needs, against the loaded copies as they are now.
 std::expected<void, std::string> checkPlaces(const ProgramImage& image, const RelocGroups& groups,
-                                             const LoadedSections& loaded)
-{
+                                             const LoadedSections& loaded) {
     for (const Section& section : image.sections) {
         const auto found = loaded.data.find(section.name);
-        if (found == loaded.data.end())
-            return std::unexpected("section " + section.name + " has no loaded copy");
+        if (found == loaded.data.end()) return std::unexpected("section " + section.name + " has no loaded copy");
         const std::size_t size = found->second.size();
         for (std::size_t i = 0; i < section.fixups.size(); ++i) {
             const std::uint32_t entry = section.fixups[i];
@@ -47,8 +44,7 @@ std::expected<void, std::string> checkPlaces(const ProgramImage& image, const Re
         for (std::size_t i = 0; i < group.size(); ++i) {
             const std::string where = "@reloc1 " + std::string(groupNames[g]) + " group " + std::to_string(g + 1) +
                                       " place " + std::to_string(i) + " at code offset " + hex(group[i]);
-            if (code == loaded.data.end())
-                return std::unexpected(where + ": the image has no code section");
+            if (code == loaded.data.end()) return std::unexpected(where + ": the image has no code section");
             if (!fits(code->second.size(), group[i], 4))
                 return std::unexpected(where + ": passes the loaded code size " + hex(code->second.size()));
         }
@@ -56,8 +52,7 @@ std::expected<void, std::string> checkPlaces(const ProgramImage& image, const Re
     return {};
 }
 
-std::uint32_t baseOf(FixupKind kind, const FixupBases& bases)
-{
+std::uint32_t baseOf(FixupKind kind, const FixupBases& bases) {
     switch (kind) {
     case FixupKind::serviceTable: return bases.serviceTable;
     case FixupKind::constData: return bases.constData;
@@ -69,8 +64,7 @@ std::uint32_t baseOf(FixupKind kind, const FixupBases& bases)
 
 } // namespace
 
-std::expected<LoadedSections, std::string> loadSections(const ProgramImage& image, const RelocGroups& groups)
-{
+std::expected<LoadedSections, std::string> loadSections(const ProgramImage& image, const RelocGroups& groups) {
     LoadedSections loaded;
     std::uint64_t total = 0;
     for (const Section& section : image.sections) {
@@ -90,17 +84,14 @@ std::expected<LoadedSections, std::string> loadSections(const ProgramImage& imag
                                    section.name);
         slot->second.resize(section.loadedSize, 0);
     }
-    if (auto checked = checkPlaces(image, groups, loaded); !checked)
-        return std::unexpected(checked.error());
+    if (auto checked = checkPlaces(image, groups, loaded); !checked) return std::unexpected(checked.error());
     return loaded;
 }
 
 std::expected<void, std::string> applyFixups(const ProgramImage& image, const RelocGroups& groups,
                                              LoadedSections& loaded, const FixupBases& bases,
-                                             const Translations& translations)
-{
-    if (auto checked = checkPlaces(image, groups, loaded); !checked)
-        return std::unexpected(checked.error());
+                                             const Translations& translations) {
+    if (auto checked = checkPlaces(image, groups, loaded); !checked) return std::unexpected(checked.error());
 
     for (const Section& section : image.sections) {
         auto& data = loaded.data.at(section.name);
@@ -111,26 +102,20 @@ std::expected<void, std::string> applyFixups(const ProgramImage& image, const Re
         }
     }
 
-    const std::function<std::uint32_t(std::uint32_t)>* hooks[4] = {&translations.identifier,
-                                                                   &translations.dllCommand, nullptr,
-                                                                   &translations.typeTag};
-    if (std::ranges::none_of(groups.groups, [](const auto& group) { return !group.empty(); }))
-        return {};
+    const std::function<std::uint32_t(std::uint32_t)>* hooks[4] = {&translations.identifier, &translations.dllCommand,
+                                                                   nullptr, &translations.typeTag};
+    if (std::ranges::none_of(groups.groups, [](const auto& group) { return !group.empty(); })) return {};
     auto& code = loaded.data.at("code");
     for (std::size_t g = 0; g < groups.groups.size(); ++g) {
-        if (hooks[g] == nullptr || !*hooks[g])
-            continue;
-        for (std::uint32_t place : groups.groups[g])
-            storeU32(code, place, (*hooks[g])(loadU32(code, place)));
+        if (hooks[g] == nullptr || !*hooks[g]) continue;
+        for (std::uint32_t place : groups.groups[g]) storeU32(code, place, (*hooks[g])(loadU32(code, place)));
     }
     return {};
 }
 
-std::expected<FixupListing, std::string> listFixups(const ProgramImage& image, const RelocGroups& groups)
-{
+std::expected<FixupListing, std::string> listFixups(const ProgramImage& image, const RelocGroups& groups) {
     auto loaded = loadSections(image, groups);
-    if (!loaded)
-        return std::unexpected(loaded.error());
+    if (!loaded) return std::unexpected(loaded.error());
     FixupListing listing;
     for (const Section& section : image.sections) {
         const auto& data = loaded->data.at(section.name);

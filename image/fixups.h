@@ -46,13 +46,13 @@ std::expected<void, std::string> applyFixups(const ProgramImage& image, const Re
 // For the inspector.
 struct DecodedFixup {
     std::string section;
-    std::size_t index = 0;  // position in the section's list
+    std::size_t index = 0; // position in the section's list
     std::uint32_t offset = 0;
     FixupKind kind = FixupKind::serviceTable;
     std::uint32_t value = 0; // the loaded value before fixing up
 };
 struct RelocPlace {
-    std::size_t group = 0;   // 0-based: 0 identifiers, 1 DLL commands, 2 unused, 3 type tags
+    std::size_t group = 0; // 0-based: 0 identifiers, 1 DLL commands, 2 unused, 3 type tags
     std::uint32_t codeOffset = 0;
     std::uint32_t value = 0; // the loaded value before translation
 };

@@ -26,8 +26,7 @@ std::expected<std::string, std::string> convert(std::string_view in, const char*
         }
         iconv_close(cd);
         const auto offset = in.size() - srcLeft;
-        return std::unexpected(std::string("text: byte at offset ") + std::to_string(offset) + " is not valid " +
-                               from);
+        return std::unexpected(std::string("text: byte at offset ") + std::to_string(offset) + " is not valid " + from);
     }
     iconv_close(cd);
     out.resize(static_cast<std::size_t>(dst - out.data()));

@@ -14,9 +14,8 @@ void put32(std::vector<std::uint8_t>& data, std::size_t at, std::uint32_t value)
 } // namespace
 
 std::expected<CodeSection, std::string> buildCodeSection(std::span<const PlacedRoutine> routines, std::uint32_t size) {
-    const std::uint64_t stubsAt = std::uint64_t{size} >= stubSlots.size() * stubSize
-                                      ? size - stubSlots.size() * stubSize
-                                      : 0;
+    const std::uint64_t stubsAt =
+        std::uint64_t{size} >= stubSlots.size() * stubSize ? size - stubSlots.size() * stubSize : 0;
     if (stubsAt == 0) return std::unexpected("code section of " + hex(size) + " bytes has no room for the stubs");
     CodeSection section;
     section.data.assign(size, 0);

@@ -44,9 +44,9 @@ struct RoutineRecord {
 // The service slots the stubs jump through, in stored order.
 inline constexpr auto stubSlots = [] {
     using enum runtime::ServiceSlot;
-    constexpr runtime::ServiceSlot order[] = {exitProgram,        runMessageLoop, loadStartWindow, registerExitRoutine,
-                                              allocate,           reportRuntimeError, callDllCommand, release,
-                                              callLibraryCommand, writeProperty,  readProperty};
+    constexpr runtime::ServiceSlot order[] = {
+        exitProgram,    runMessageLoop, loadStartWindow,    registerExitRoutine, allocate,    reportRuntimeError,
+        callDllCommand, release,        callLibraryCommand, writeProperty,       readProperty};
     std::array<std::uint32_t, std::size(order)> slots{};
     for (std::size_t i = 0; i < slots.size(); ++i) slots[i] = static_cast<std::uint32_t>(order[i]);
     return slots;

@@ -29,7 +29,8 @@ std::string libraryKey(std::string name) {
 
 } // namespace
 
-std::expected<void, std::string> checkWindowGeometry(std::span<const Window> windows, const GeometryOffsets& geometryAt) {
+std::expected<void, std::string> checkWindowGeometry(std::span<const Window> windows,
+                                                     const GeometryOffsets& geometryAt) {
     for (std::size_t i = 0; i < windows.size(); ++i) {
         const Window& w = windows[i];
         for (std::size_t k = 0; k < w.units.size(); ++k) {
@@ -61,8 +62,8 @@ std::expected<void, std::string> checkDllCommands(std::span<const DllCommandName
         if (!added)
             return std::unexpected("DLL-command table: DLL command " + std::to_string(i) + " (library name offset at " +
                                    hex(fixedHeaderSize + 4 * i) + ", function name offset at " +
-                                   hex(fixedHeaderSize + 4 * (names.size() + i)) + ") declares \"" +
-                                   names[i].function + "\" of \"" + names[i].library + "\" again, as DLL command " +
+                                   hex(fixedHeaderSize + 4 * (names.size() + i)) + ") declares \"" + names[i].function +
+                                   "\" of \"" + names[i].library + "\" again, as DLL command " +
                                    std::to_string(it->second) + " does");
     }
     return {};

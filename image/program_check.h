@@ -51,7 +51,8 @@ inline constexpr std::int32_t farthestPosition = 32768;
 
 // Every unit of every window; `geometryAt` as readWindowLayouts gives it. Errors name the window,
 // the unit, the field, its value and its offset in the form section's data.
-std::expected<void, std::string> checkWindowGeometry(std::span<const Window> windows, const GeometryOffsets& geometryAt);
+std::expected<void, std::string> checkWindowGeometry(std::span<const Window> windows,
+                                                     const GeometryOffsets& geometryAt);
 
 // The same function of the same library declared twice: a library's name is compared as the
 // platform finds it (case aside, with or without ".dll"), a function's exactly.

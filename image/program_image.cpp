@@ -17,10 +17,7 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-std::string sizeNote(std::size_t size)
-{
-    return " (size " + hex(size) + ")";
-}
+std::string sizeNote(std::size_t size) { return " (size " + hex(size) + ")"; }
 
 struct ParsedRelocGroups {
     RelocGroups groups;
@@ -29,29 +26,24 @@ struct ParsedRelocGroups {
 
 // Four groups from the start of bytes, each a count and that many code offsets; base is the image
 // offset of bytes[0], for messages.
-std::expected<ParsedRelocGroups, std::string> parseRelocGroups(Bytes bytes, std::uint64_t base)
-{
+std::expected<ParsedRelocGroups, std::string> parseRelocGroups(Bytes bytes, std::uint64_t base) {
     ByteCursor c(bytes, 0, bytes.size(), base, "@reloc1 data", "");
     ParsedRelocGroups parsed;
     for (std::size_t g = 0; g < parsed.groups.groups.size(); ++g) {
         const std::string where = "@reloc1 group " + std::to_string(g + 1) + " at " + hex(c.offset());
         const std::string end = " runs past the end (" + hex(c.endOffset()) + ")";
-        if (c.remaining() < 4)
-            return std::unexpected(where + ": count" + end);
+        if (c.remaining() < 4) return std::unexpected(where + ": count" + end);
         const std::uint32_t count = c.u32("count");
-        if (count > c.remaining() / 4)
-            return std::unexpected(where + ": count " + std::to_string(count) + end);
+        if (count > c.remaining() / 4) return std::unexpected(where + ": count " + std::to_string(count) + end);
         auto& group = parsed.groups.groups[g];
         group.reserve(count);
-        for (std::uint32_t i = 0; i < count; ++i)
-            group.push_back(c.u32("code offset"));
+        for (std::uint32_t i = 0; i < count; ++i) group.push_back(c.u32("code offset"));
     }
     parsed.byteCount = c.position();
     return parsed;
 }
 
-std::expected<std::vector<Library>, std::string> readLibraries(Bytes bytes, std::size_t start)
-{
+std::expected<std::vector<Library>, std::string> readLibraries(Bytes bytes, std::size_t start) {
     std::vector<Library> libraries;
     ByteCursor c(bytes, start, bytes.size(), 0, "image", "");
     for (;;) {
@@ -60,11 +52,9 @@ std::expected<std::vector<Library>, std::string> readLibraries(Bytes bytes, std:
             return std::unexpected("library list at " + hex(start) + ": reaches the end of the image" +
                                    sizeNote(bytes.size()) + " without its closing empty record");
         if (c.distanceTo(0) == std::string::npos)
-            return std::unexpected(where + ": no terminating NUL before the end of the image" +
-                                   sizeNote(bytes.size()));
+            return std::unexpected(where + ": no terminating NUL before the end of the image" + sizeNote(bytes.size()));
         const std::string record = c.cString("library record");
-        if (record.empty())
-            return libraries;
+        if (record.empty()) return libraries;
 
         std::vector<std::string> fields(1);
         for (char ch : record) {
@@ -81,8 +71,7 @@ std::expected<std::vector<Library>, std::string> readLibraries(Bytes bytes, std:
     }
 }
 
-std::expected<Section, std::string> readSection(Bytes bytes, std::size_t at, std::uint32_t& next)
-{
+std::expected<Section, std::string> readSection(Bytes bytes, std::size_t at, std::uint32_t& next) {
     const std::string where = "section header at " + hex(at);
     if (!fits(bytes.size(), at, sectionHeaderSize))
         return std::unexpected(where + ": the 56-byte header runs past the image" + sizeNote(bytes.size()));
@@ -116,12 +105,11 @@ std::expected<Section, std::string> readSection(Bytes bytes, std::size_t at, std
         return std::unexpected(where + ": fixup count " + std::to_string(header.fixupCount) + " runs past the image" +
                                sizeNote(bytes.size()));
     if (header.headerSize != sectionHeaderSize + fixupBytes)
-        return std::unexpected(where + ": header size " + hex(header.headerSize) +
-                               " is not 56 + 4 * fixup count " + std::to_string(header.fixupCount));
+        return std::unexpected(where + ": header size " + hex(header.headerSize) + " is not 56 + 4 * fixup count " +
+                               std::to_string(header.fixupCount));
     ByteCursor fixups(bytes, fixupsAt, fixupsAt + fixupBytes, 0, "fixup list", where + ": ");
     section.fixups.reserve(header.fixupCount);
-    for (std::size_t i = 0; i < header.fixupCount; ++i)
-        section.fixups.push_back(fixups.u32("fixup"));
+    for (std::size_t i = 0; i < header.fixupCount; ++i) section.fixups.push_back(fixups.u32("fixup"));
 
     if (header.dataOffset == noOffset) {
         if (header.storedSize != 0)
@@ -140,46 +128,37 @@ std::expected<Section, std::string> readSection(Bytes bytes, std::size_t at, std
     return section;
 }
 
-std::expected<std::vector<Section>, std::string> readChain(Bytes bytes, std::uint32_t first)
-{
+std::expected<std::vector<Section>, std::string> readChain(Bytes bytes, std::uint32_t first) {
     std::vector<Section> sections;
     std::set<std::uint32_t> visited;
     std::uint32_t at = first;
-    std::string pointer = "header at " + hex(headerField::firstSectionHeader) +
-                          ": first section header offset ";
+    std::string pointer = "header at " + hex(headerField::firstSectionHeader) + ": first section header offset ";
     for (;;) {
         if (!fits(bytes.size(), at, sectionHeaderSize))
             return std::unexpected(pointer + hex(at) + " leaves the image" + sizeNote(bytes.size()));
-        if (!visited.insert(at).second)
-            return std::unexpected(pointer + hex(at) + " loops back to an earlier section");
+        if (!visited.insert(at).second) return std::unexpected(pointer + hex(at) + " loops back to an earlier section");
         if (sections.size() == maxSections)
             return std::unexpected(pointer + hex(at) + " starts section " + std::to_string(maxSections + 1) +
                                    ", more than the chain may hold");
         std::uint32_t next = 0;
         auto section = readSection(bytes, at, next);
-        if (!section)
-            return std::unexpected(section.error());
+        if (!section) return std::unexpected(section.error());
         sections.push_back(std::move(*section));
-        if (next == noOffset)
-            return sections;
+        if (next == noOffset) return sections;
         pointer = "section header at " + hex(at) + ": next header offset ";
         at = next;
     }
 }
 
 // Keeps the @reloc1 bytes that its groups take past the declared end, so that writing gives them back.
-std::expected<void, std::string> readRelocTrailing(Bytes bytes, ProgramImage& image)
-{
+std::expected<void, std::string> readRelocTrailing(Bytes bytes, ProgramImage& image) {
     Section* reloc = image.findSection(relocSectionName);
-    if (reloc == nullptr || !reloc->hasStoredData)
-        return {};
+    if (reloc == nullptr || !reloc->hasStoredData) return {};
     auto parsed = parseRelocGroups(bytes.subspan(reloc->dataOffset), reloc->dataOffset);
-    if (!parsed)
-        return std::unexpected(parsed.error());
+    if (!parsed) return std::unexpected(parsed.error());
     const std::size_t declaredEnd = std::size_t(reloc->dataOffset) + reloc->data.size();
     const std::size_t groupsEnd = std::size_t(reloc->dataOffset) + parsed->byteCount;
-    if (groupsEnd <= declaredEnd)
-        return {};
+    if (groupsEnd <= declaredEnd) return {};
 
     // The chain was followed by next-header offsets, so the section after @reloc1 in it is the one
     // its header points at.
@@ -194,8 +173,7 @@ std::expected<void, std::string> readRelocTrailing(Bytes bytes, ProgramImage& im
 }
 
 std::expected<std::string, std::string> constText(const Section& constSection, std::uint32_t offset,
-                                                  const std::string& what)
-{
+                                                  const std::string& what) {
     const auto& data = constSection.data;
     if (offset >= data.size())
         return std::unexpected(what + " " + hex(offset) + " is outside the const data (size " + hex(data.size()) + ")");
@@ -207,23 +185,19 @@ std::expected<std::string, std::string> constText(const Section& constSection, s
 
 } // namespace
 
-const Section* ProgramImage::findSection(std::string_view name) const
-{
+const Section* ProgramImage::findSection(std::string_view name) const {
     for (const Section& section : sections)
-        if (section.name == name)
-            return &section;
+        if (section.name == name) return &section;
     return nullptr;
 }
 
-Section* ProgramImage::findSection(std::string_view name)
-{
+Section* ProgramImage::findSection(std::string_view name) {
     return const_cast<Section*>(std::as_const(*this).findSection(name));
 }
 
-std::expected<std::uint32_t, std::string> ProgramImage::entryCodeOffset() const
-{
-    const std::string field = "header at " + hex(headerField::entryRoutine) + ": entry routine offset " +
-                              hex(entryImageOffset);
+std::expected<std::uint32_t, std::string> ProgramImage::entryCodeOffset() const {
+    const std::string field =
+        "header at " + hex(headerField::entryRoutine) + ": entry routine offset " + hex(entryImageOffset);
     const Section* code = findSection("code");
     if (code == nullptr || !code->hasStoredData)
         return std::unexpected(field + " but the image has no stored code section");
@@ -233,24 +207,19 @@ std::expected<std::uint32_t, std::string> ProgramImage::entryCodeOffset() const
     return entryImageOffset - code->dataOffset;
 }
 
-std::expected<RelocGroups, std::string> ProgramImage::relocGroups() const
-{
+std::expected<RelocGroups, std::string> ProgramImage::relocGroups() const {
     const Section* reloc = findSection(relocSectionName);
-    if (reloc == nullptr)
-        return std::unexpected("no @reloc1 section in the chain");
+    if (reloc == nullptr) return std::unexpected("no @reloc1 section in the chain");
     std::vector<std::uint8_t> all = reloc->data;
     all.insert(all.end(), reloc->trailing.begin(), reloc->trailing.end());
     auto parsed = parseRelocGroups(all, reloc->hasStoredData ? reloc->dataOffset : 0);
-    if (!parsed)
-        return std::unexpected(parsed.error());
+    if (!parsed) return std::unexpected(parsed.error());
     return std::move(parsed->groups);
 }
 
-std::expected<std::vector<DllCommandNames>, std::string> ProgramImage::dllCommandNames() const
-{
+std::expected<std::vector<DllCommandNames>, std::string> ProgramImage::dllCommandNames() const {
     std::vector<DllCommandNames> names;
-    if (dllCommands.empty())
-        return names;
+    if (dllCommands.empty()) return names;
     const Section* constSection = findSection("const");
     if (constSection == nullptr)
         return std::unexpected("DLL-command table: the image has no const section for its names");
@@ -259,20 +228,17 @@ std::expected<std::vector<DllCommandNames>, std::string> ProgramImage::dllComman
         auto library = constText(*constSection, dllCommands[i].libraryNameOffset,
                                  "header at " + hex(headerField::dllArrays + 4 * i) + ": DLL command " +
                                      std::to_string(i) + " library name offset");
-        if (!library)
-            return std::unexpected(library.error());
+        if (!library) return std::unexpected(library.error());
         auto function = constText(*constSection, dllCommands[i].functionNameOffset,
                                   "header at " + hex(headerField::dllArrays + 4 * (n + i)) + ": DLL command " +
                                       std::to_string(i) + " function name offset");
-        if (!function)
-            return std::unexpected(function.error());
+        if (!function) return std::unexpected(function.error());
         names.push_back({std::move(*library), std::move(*function)});
     }
     return names;
 }
 
-std::expected<ProgramImage, std::string> readProgramImage(std::span<const std::uint8_t> bytes)
-{
+std::expected<ProgramImage, std::string> readProgramImage(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < fixedHeaderSize)
         return std::unexpected("header at 0x0: image size " + hex(bytes.size()) + " is shorter than the " +
                                hex(fixedHeaderSize) + "-byte fixed header");
@@ -301,13 +267,11 @@ std::expected<ProgramImage, std::string> readProgramImage(std::span<const std::u
         command.functionNameOffset = arrays.u32("DLL-command function name offset");
 
     auto libraries = readLibraries(bytes, headerField::dllArrays + 8 * std::size_t(n));
-    if (!libraries)
-        return std::unexpected(libraries.error());
+    if (!libraries) return std::unexpected(libraries.error());
     image.libraries = std::move(*libraries);
 
     auto sections = readChain(bytes, header.firstSectionHeader);
-    if (!sections)
-        return std::unexpected(sections.error());
+    if (!sections) return std::unexpected(sections.error());
     image.sections = std::move(*sections);
 
     // The direct header offsets must agree with the chain; the writer derives them from it.
@@ -323,8 +287,7 @@ std::expected<ProgramImage, std::string> readProgramImage(std::span<const std::u
                                    (section != nullptr ? hex(expected) : std::string("no such section")) + ")");
     }
 
-    if (auto trailing = readRelocTrailing(bytes, image); !trailing)
-        return std::unexpected(trailing.error());
+    if (auto trailing = readRelocTrailing(bytes, image); !trailing) return std::unexpected(trailing.error());
     return image;
 }
 

@@ -30,13 +30,13 @@ struct DllCommandEntry {
 };
 
 struct Section {
-    std::string name{};                // up to 23 bytes, NUL-padded to 24 on disk
+    std::string name{}; // up to 23 bytes, NUL-padded to 24 on disk
     std::uint32_t flags = 1;
     std::uint32_t loadedSize = 0;
-    std::vector<std::uint8_t> data{};  // the declared stored bytes (empty for var)
-    bool hasStoredData = true;         // false: data offset 0xFFFFFFFF and stored size 0
+    std::vector<std::uint8_t> data{};    // the declared stored bytes (empty for var)
+    bool hasStoredData = true;           // false: data offset 0xFFFFFFFF and stored size 0
     std::vector<std::uint32_t> fixups{}; // raw entries, offset << 3 | kind
-    std::uint32_t reserved = 0;        // header word at 52
+    std::uint32_t reserved = 0;          // header word at 52
     // Bytes present right after the declared data but not counted in the stored size. Only
     // @reloc1 has them: its groups run 4 bytes past its declared end in the real image.
     std::vector<std::uint8_t> trailing{};
@@ -63,7 +63,7 @@ struct ProgramImage {
     std::uint32_t word54 = 0;                   // 0x54 as stored
     std::vector<DllCommandEntry> dllCommands;
     std::vector<Library> libraries;
-    std::vector<Section> sections;              // chain order
+    std::vector<Section> sections; // chain order
 
     // The first section of that name in chain order, or null.
     const Section* findSection(std::string_view name) const;

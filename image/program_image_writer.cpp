@@ -5,15 +5,13 @@
 
 #include <algorithm>
 
-
 namespace image {
 
 using imageBytes::hex;
 
 namespace {
 
-std::uint64_t libraryListSize(const ProgramImage& image)
-{
+std::uint64_t libraryListSize(const ProgramImage& image) {
     std::uint64_t size = 1; // the closing empty record
     for (const Library& library : image.libraries)
         size += library.name.size() + library.identifier.size() + library.major.size() + library.minor.size() +
@@ -21,8 +19,7 @@ std::uint64_t libraryListSize(const ProgramImage& image)
     return size;
 }
 
-std::expected<void, std::string> checkWritable(const ProgramImage& image)
-{
+std::expected<void, std::string> checkWritable(const ProgramImage& image) {
     if (image.sections.empty())
         return std::unexpected(std::string("the image has no sections; the chain needs at least one"));
     for (std::size_t i = 0; i < image.libraries.size(); ++i) {
@@ -30,7 +27,8 @@ std::expected<void, std::string> checkWritable(const ProgramImage& image)
         for (const std::string* field :
              {&library.name, &library.identifier, &library.major, &library.minor, &library.description})
             if (field->find_first_of(std::string_view("\r\0", 2)) != std::string::npos)
-                return std::unexpected("library " + std::to_string(i + 1) + ": a field holds CR or NUL, "
+                return std::unexpected("library " + std::to_string(i + 1) +
+                                       ": a field holds CR or NUL, "
                                        "which would split its record");
     }
     for (const Section& section : image.sections) {
@@ -42,8 +40,7 @@ std::expected<void, std::string> checkWritable(const ProgramImage& image)
     return {};
 }
 
-FixedHeader fixedHeader(const ProgramImage& image)
-{
+FixedHeader fixedHeader(const ProgramImage& image) {
     FixedHeader header;
     header.reserved = image.reserved;
     header.firstSectionHeader = image.sections.front().headerOffset;
@@ -58,8 +55,7 @@ FixedHeader fixedHeader(const ProgramImage& image)
     return header;
 }
 
-SectionHeader sectionHeader(const Section& section, std::uint32_t nextHeader)
-{
+SectionHeader sectionHeader(const Section& section, std::uint32_t nextHeader) {
     SectionHeader header;
     header.headerSize = static_cast<std::uint32_t>(sectionHeaderSize + 4 * section.fixups.size());
     header.nextHeader = nextHeader;
@@ -75,8 +71,7 @@ SectionHeader sectionHeader(const Section& section, std::uint32_t nextHeader)
 
 } // namespace
 
-std::expected<void, std::string> assignLayout(ProgramImage& image)
-{
+std::expected<void, std::string> assignLayout(ProgramImage& image) {
     std::uint64_t pos = fixedHeaderSize + 8 * std::uint64_t(image.dllCommands.size()) + libraryListSize(image);
     for (Section& section : image.sections) {
         // Offsets are 32-bit and 0xFFFFFFFF means "none", so everything must end below it.
@@ -92,29 +87,23 @@ std::expected<void, std::string> assignLayout(ProgramImage& image)
     return {};
 }
 
-std::expected<std::vector<std::uint8_t>, std::string> writeProgramImage(const ProgramImage& model)
-{
-    if (auto writable = checkWritable(model); !writable)
-        return std::unexpected(writable.error());
+std::expected<std::vector<std::uint8_t>, std::string> writeProgramImage(const ProgramImage& model) {
+    if (auto writable = checkWritable(model); !writable) return std::unexpected(writable.error());
     ProgramImage image = model;
-    if (auto laidOut = assignLayout(image); !laidOut)
-        return std::unexpected(laidOut.error());
+    if (auto laidOut = assignLayout(image); !laidOut) return std::unexpected(laidOut.error());
 
     ByteSink out;
     FieldWriter writer(out);
     const FixedHeader fixed = fixedHeader(image);
     fields(writer, fixed);
-    for (const DllCommandEntry& command : image.dllCommands)
-        out.u32(command.libraryNameOffset);
-    for (const DllCommandEntry& command : image.dllCommands)
-        out.u32(command.functionNameOffset);
+    for (const DllCommandEntry& command : image.dllCommands) out.u32(command.libraryNameOffset);
+    for (const DllCommandEntry& command : image.dllCommands) out.u32(command.functionNameOffset);
 
     for (const Library& library : image.libraries) {
         bool first = true;
         for (const std::string* field :
              {&library.name, &library.identifier, &library.major, &library.minor, &library.description}) {
-            if (!first)
-                out.u8('\r');
+            if (!first) out.u8('\r');
             first = false;
             out.bytes(std::span(reinterpret_cast<const std::uint8_t*>(field->data()), field->size()));
         }
@@ -127,27 +116,23 @@ std::expected<std::vector<std::uint8_t>, std::string> writeProgramImage(const Pr
         const bool last = i + 1 == image.sections.size();
         const SectionHeader header = sectionHeader(section, last ? noOffset : image.sections[i + 1].headerOffset);
         fields(writer, header);
-        for (std::uint32_t entry : section.fixups)
-            out.u32(entry);
+        for (std::uint32_t entry : section.fixups) out.u32(entry);
         out.bytes(section.data);
         out.bytes(section.trailing);
     }
     return out.take();
 }
 
-std::vector<std::uint8_t> relocBytes(const RelocGroups& groups)
-{
+std::vector<std::uint8_t> relocBytes(const RelocGroups& groups) {
     ByteSink out;
     for (const auto& group : groups.groups) {
         out.u32(static_cast<std::uint32_t>(group.size()));
-        for (std::uint32_t place : group)
-            out.u32(place);
+        for (std::uint32_t place : group) out.u32(place);
     }
     return out.take();
 }
 
-Section makeRelocSection(const RelocGroups& groups, bool declareShort)
-{
+Section makeRelocSection(const RelocGroups& groups, bool declareShort) {
     Section section;
     section.name = std::string(relocSectionName);
     section.flags = 1;

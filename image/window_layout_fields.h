@@ -15,24 +15,14 @@ inline constexpr std::uint32_t fontBlockLength = 60;
 
 // The (kind, version) of each property block this program decodes; the version word comes first.
 template <class Properties> struct BlockKind;
-template <> struct BlockKind<WindowProperties> {
-    static constexpr std::uint32_t type = typeId::window, version = 6;
-};
-template <> struct BlockKind<LabelProperties> {
-    static constexpr std::uint32_t type = typeId::label, version = 2;
-};
-template <> struct BlockKind<EditBoxProperties> {
-    static constexpr std::uint32_t type = typeId::editBox, version = 2;
-};
-template <> struct BlockKind<ButtonProperties> {
-    static constexpr std::uint32_t type = typeId::button, version = 1;
-};
+template <> struct BlockKind<WindowProperties> { static constexpr std::uint32_t type = typeId::window, version = 6; };
+template <> struct BlockKind<LabelProperties> { static constexpr std::uint32_t type = typeId::label, version = 2; };
+template <> struct BlockKind<EditBoxProperties> { static constexpr std::uint32_t type = typeId::editBox, version = 2; };
+template <> struct BlockKind<ButtonProperties> { static constexpr std::uint32_t type = typeId::button, version = 1; };
 template <> struct BlockKind<TransparentLabelProperties> {
     static constexpr std::uint32_t type = typeId::transparentLabel, version = 1;
 };
-template <> struct BlockKind<TimerProperties> {
-    static constexpr std::uint32_t type = typeId::timer, version = 1;
-};
+template <> struct BlockKind<TimerProperties> { static constexpr std::uint32_t type = typeId::timer, version = 1; };
 
 // Calls visit(Properties{}) for each decoded kind in turn until one returns true.
 template <class Visit> bool anyDecodedKind(Visit&& visit) {

@@ -73,10 +73,12 @@ std::expected<std::size_t, std::string> readBlock(std::span<const std::uint8_t> 
     const std::size_t blockEnd = head.position() + body;
 
     ByteCursor c(data, head.position(), blockEnd, 0, "window block", prefix);
-    if (count == 0) return std::unexpected(prefix + "record count 0 at " + hex(countAt) + ": the window's own record is missing");
+    if (count == 0)
+        return std::unexpected(prefix + "record count 0 at " + hex(countAt) + ": the window's own record is missing");
     if (std::uint64_t{count} * 8 > body)
         return std::unexpected(prefix + "record count " + std::to_string(count) + " at " + hex(countAt) +
-                               ": its unit ids and record offsets run past the window block ending at " + hex(blockEnd));
+                               ": its unit ids and record offsets run past the window block ending at " +
+                               hex(blockEnd));
     std::vector<std::uint32_t> unitIds(count), offsets(count);
     for (auto& id : unitIds) id = c.u32("unit id");
     for (auto& o : offsets) o = c.u32("record offset");
@@ -88,8 +90,8 @@ std::expected<std::size_t, std::string> readBlock(std::span<const std::uint8_t> 
     std::size_t next = 0; // where the next record must start: the writer lays them back to back
     w.units.reserve(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const std::string offsetField =
-            prefix + "record offset " + hex(offsets[k]) + " of record " + std::to_string(k) + " at " + hex(offsetsAt + 4 * k);
+        const std::string offsetField = prefix + "record offset " + hex(offsets[k]) + " of record " +
+                                        std::to_string(k) + " at " + hex(offsetsAt + 4 * k);
         if (offsets[k] > areaSize)
             return std::unexpected(offsetField + " runs past the window block ending at " + hex(blockEnd));
         if (offsets[k] != next)
@@ -141,16 +143,16 @@ std::expected<std::vector<Window>, std::string> readWindowLayouts(std::span<cons
         pos = *next;
     }
     if (pos != data.size())
-        return std::unexpected(std::to_string(data.size() - pos) + " bytes after the last window block, from " + hex(pos) +
-                               " to the data's end at " + hex(data.size()));
+        return std::unexpected(std::to_string(data.size() - pos) + " bytes after the last window block, from " +
+                               hex(pos) + " to the data's end at " + hex(data.size()));
     return windows;
 }
 
 std::expected<UnitRecord, std::string> readUnitRecord(std::span<const std::uint8_t> record, std::uint32_t unitId,
                                                       std::size_t baseOffset) {
     std::size_t recordBytes = 0;
-    return readRecordAt(record, baseOffset, unitId, "unit record (unit " + hex(unitId) + ") at " + hex(baseOffset) + ": ",
-                        "data", recordBytes);
+    return readRecordAt(record, baseOffset, unitId,
+                        "unit record (unit " + hex(unitId) + ") at " + hex(baseOffset) + ": ", "data", recordBytes);
 }
 
 } // namespace image

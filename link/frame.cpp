@@ -23,7 +23,8 @@ runtime::OwnedText frameField(const char* decimalText) {
     if (value > 0xFF) value = 0xFF;
     if (value < 0) value = 0;
     auto digits = integerToHexText(value);
-    if (runtime::command::textLength(digits.get()) == 1) return runtime::concatText({frameText::fieldPadding, digits.c_str()});
+    if (runtime::command::textLength(digits.get()) == 1)
+        return runtime::concatText({frameText::fieldPadding, digits.c_str()});
     return digits;
 }
 
@@ -40,8 +41,9 @@ void buildAndSendFrame() {
     auto minutesField = frameField(minutes.c_str());
     auto tenthsField = frameField(combined.c_str());
     auto shotField = frameField(shotSeconds.c_str());
-    auto frameText = runtime::concatText({frameText::prefix, secondsField.c_str(), separator, minutesField.c_str(), separator,
-                                          tenthsField.c_str(), separator, shotField.c_str(), frameText::suffix});
+    auto frameText =
+        runtime::concatText({frameText::prefix, secondsField.c_str(), separator, minutesField.c_str(), separator,
+                             tenthsField.c_str(), separator, shotField.c_str(), frameText::suffix});
 
     runtime::writeText(标签1, Property::text, frameText.c_str());
     auto stored = runtime::readText(标签1, Property::text);

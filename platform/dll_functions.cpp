@@ -33,8 +33,8 @@ constexpr std::array<DllFunction, 8> kernelFunctions{{
      }},
     {"ReadFile", 5,
      [](const std::uintptr_t* a) {
-         return result(ReadFile(handleArg(a[0]), pointerArg<void>(a[1]), word32(a[2]),
-                                pointerArg<std::uint32_t>(a[3]), pointerArg<void>(a[4])));
+         return result(ReadFile(handleArg(a[0]), pointerArg<void>(a[1]), word32(a[2]), pointerArg<std::uint32_t>(a[3]),
+                                pointerArg<void>(a[4])));
      }},
     {"PurgeComm", 2, [](const std::uintptr_t* a) { return result(PurgeComm(handleArg(a[0]), word32(a[1]))); }},
     {"CloseHandle", 1, [](const std::uintptr_t* a) { return result(CloseHandle(handleArg(a[0]))); }},
@@ -50,8 +50,7 @@ bool equalsIgnoringCase(std::string_view a, std::string_view lowerB) {
 }
 
 bool namesKernel(std::string_view library) {
-    if (library.size() > 4 && equalsIgnoringCase(library.substr(library.size() - 4), ".dll"))
-        library.remove_suffix(4);
+    if (library.size() > 4 && equalsIgnoringCase(library.substr(library.size() - 4), ".dll")) library.remove_suffix(4);
     return equalsIgnoringCase(library, "kernel32");
 }
 

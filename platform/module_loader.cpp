@@ -74,7 +74,8 @@ std::optional<std::filesystem::path> executableDirectory() {
 
 std::expected<void, std::string> checkSharedObject(int fd) {
     struct stat status {};
-    if (fstat(fd, &status) != 0) return std::unexpected(std::string("cannot examine the file: ") + std::strerror(errno));
+    if (fstat(fd, &status) != 0)
+        return std::unexpected(std::string("cannot examine the file: ") + std::strerror(errno));
     if (!S_ISREG(status.st_mode)) return std::unexpected("not a regular file");
     const auto size = static_cast<std::uint64_t>(status.st_size);
 
@@ -105,7 +106,8 @@ std::expected<void, std::string> checkSharedObject(int fd) {
         if (segment.p_type != PT_LOAD) continue;
         loadable = true;
         if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
-            return std::unexpected(at("loadable segment beyond the end of the file", header.e_phoff + i * sizeof segment));
+            return std::unexpected(
+                at("loadable segment beyond the end of the file", header.e_phoff + i * sizeof segment));
     }
     if (!loadable) return std::unexpected(at("no loadable segment", header.e_phoff));
     return {};

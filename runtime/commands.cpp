@@ -25,13 +25,11 @@ namespace {
 const char* orEmpty(const char* t) { return t ? t : emptyText(); }
 const ByteSetHeader* orEmpty(const ByteSetHeader* s) { return s ? s : emptyByteSet(); }
 
-template <std::size_t N>
-std::uint64_t call(LibraryCommand c, const std::array<ArgRecord, N>& args) {
+template <std::size_t N> std::uint64_t call(LibraryCommand c, const std::array<ArgRecord, N>& args) {
     return services().callLibraryCommand(static_cast<std::uint32_t>(c), N, args.data());
 }
 
-template <typename Ref>
-Ref asRef(std::uint64_t v) { return reinterpret_cast<Ref>(static_cast<std::uintptr_t>(v)); }
+template <typename Ref> Ref asRef(std::uint64_t v) { return reinterpret_cast<Ref>(static_cast<std::uintptr_t>(v)); }
 
 std::int32_t asInt32(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
@@ -41,7 +39,9 @@ double divide(double a, double b) {
     return std::bit_cast<double>(call(LibraryCommand::divide, std::array{arg::float64(a), arg::float64(b)}));
 }
 
-std::int32_t textLength(const char* t) { return asInt32(call(LibraryCommand::textLength, std::array{arg::text(orEmpty(t))})); }
+std::int32_t textLength(const char* t) {
+    return asInt32(call(LibraryCommand::textLength, std::array{arg::text(orEmpty(t))}));
+}
 
 OwnedText textRight(const char* t, std::int32_t n) {
     return OwnedText(asRef<TextRef>(call(LibraryCommand::textRight, std::array{arg::text(orEmpty(t)), arg::int32(n)})));
@@ -52,7 +52,9 @@ OwnedText textMiddle(const char* t, std::int32_t start, std::int32_t count) {
         call(LibraryCommand::textMiddle, std::array{arg::text(orEmpty(t)), arg::int32(start), arg::int32(count)})));
 }
 
-OwnedText toText(double v) { return OwnedText(asRef<TextRef>(call(LibraryCommand::toText, std::array{arg::float64(v)}))); }
+OwnedText toText(double v) {
+    return OwnedText(asRef<TextRef>(call(LibraryCommand::toText, std::array{arg::float64(v)})));
+}
 
 OwnedText toText(const char* t) {
     return OwnedText(asRef<TextRef>(call(LibraryCommand::toText, std::array{arg::text(orEmpty(t))})));
@@ -62,7 +64,9 @@ OwnedText removeBlanks(const char* t) {
     return OwnedText(asRef<TextRef>(call(LibraryCommand::removeBlanks, std::array{arg::text(orEmpty(t))})));
 }
 
-OwnedText blankText(std::int32_t n) { return OwnedText(asRef<TextRef>(call(LibraryCommand::blankText, std::array{arg::int32(n)}))); }
+OwnedText blankText(std::int32_t n) {
+    return OwnedText(asRef<TextRef>(call(LibraryCommand::blankText, std::array{arg::int32(n)})));
+}
 
 std::int32_t byteSetLength(const ByteSetHeader* s) {
     return asInt32(call(LibraryCommand::byteSetLength, std::array{arg::byteSet(orEmpty(s))}));
@@ -100,7 +104,9 @@ void loadWindow(WindowRef w) {
 
 void destroyWindow(WindowRef w) { call(LibraryCommand::destroyWindow, std::array{arg::window(w), arg::omitted()}); }
 
-std::int32_t textToInt32(const char* t) { return asInt32(call(LibraryCommand::textToInt32, std::array{arg::text(orEmpty(t))})); }
+std::int32_t textToInt32(const char* t) {
+    return asInt32(call(LibraryCommand::textToInt32, std::array{arg::text(orEmpty(t))}));
+}
 
 std::int64_t textToInt64(const char* t) {
     return static_cast<std::int64_t>(call(LibraryCommand::textToInt64, std::array{arg::text(orEmpty(t))}));

@@ -11,8 +11,7 @@ namespace runtime {
 
 void release(void* block);
 
-template <typename Ref>
-class Owned {
+template <typename Ref> class Owned {
 public:
     Owned() = default;
     explicit Owned(Ref block) : block_(block) {}

@@ -53,8 +53,8 @@ inline constexpr int programRefused = 255;
 struct Program {
     std::uint32_t magic;
     const ServiceTable** serviceTableSlot;
-    std::span<const std::uint8_t> image;  // the program image the build wrote
-    std::span<const CodeEntry> routines;  // indexed by routine number
+    std::span<const std::uint8_t> image; // the program image the build wrote
+    std::span<const CodeEntry> routines; // indexed by routine number
     std::span<const KeyAction> keyActions;
 };
 

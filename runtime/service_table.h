@@ -48,8 +48,8 @@ struct ServiceTable {
     std::uint64_t (*readProperty)(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
                                   std::int32_t reserved);
     // A text is (pointer low, pointer high), an integer (value, 0). The text is copied.
-    void (*writeProperty)(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
-                          std::int32_t reserved, std::uint32_t low, std::uint32_t high);
+    void (*writeProperty)(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property, std::int32_t reserved,
+                          std::uint32_t low, std::uint32_t high);
     void* (*allocate)(std::uint32_t size);
     void* unused1C;
     void (*release)(void* block);
@@ -61,7 +61,7 @@ struct ServiceTable {
 
 constexpr std::size_t slotIndex(ServiceSlot slot) { return static_cast<std::uint32_t>(slot) / 4; }
 
-#define KORVANE_CHECK_SLOT(field, slot) \
+#define KORVANE_CHECK_SLOT(field, slot)                                                                                \
     static_assert(offsetof(ServiceTable, field) == slotIndex(ServiceSlot::slot) * sizeof(void*))
 KORVANE_CHECK_SLOT(reportRuntimeError, reportRuntimeError);
 KORVANE_CHECK_SLOT(callDllCommand, callDllCommand);

@@ -48,7 +48,8 @@ void registerExitRoutine(Routine routine) { services().registerExitRoutine(exitR
 
 std::uint32_t callDllCommand(std::uint32_t index, std::initializer_list<std::uintptr_t> args, ErrorSite site) {
     std::int32_t stackChange = 0;
-    const auto result = services().callDllCommand(index, static_cast<std::uint32_t>(args.size()), args.begin(), &stackChange);
+    const auto result =
+        services().callDllCommand(index, static_cast<std::uint32_t>(args.size()), args.begin(), &stackChange);
     if (stackChange != 0) reportRuntimeError(RuntimeError::stackChanged, site.routine, site.position);
     return result;
 }

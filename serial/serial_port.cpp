@@ -27,7 +27,6 @@ constexpr std::int32_t defaultReadSize = 100;
 constexpr std::array<std::uint32_t, 5> allTimeouts{portTimeouts[0], portTimeouts[1], portTimeouts[2], portTimeouts[3],
                                                    writeTotalTimeoutMs};
 
-
 std::uintptr_t word(std::int32_t v) { return static_cast<std::uint32_t>(v); }
 std::uintptr_t word(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 const void* dataOf(const runtime::ByteSetHeader* set) { return set ? runtime::byteSetData(set) : nullptr; }
@@ -38,7 +37,8 @@ std::int32_t close(SerialPort** self) {
     if (!isOpen(self)) return 0;
     const auto handle = word((*self)->portHandle);
     runtime::callDllCommand(dll::purgeComm, {handle, purgeAll}, {routineId::close, 1});
-    const auto closed = static_cast<std::int32_t>(runtime::callDllCommand(dll::closeHandle, {handle}, {routineId::close, 2}));
+    const auto closed =
+        static_cast<std::int32_t>(runtime::callDllCommand(dll::closeHandle, {handle}, {routineId::close, 2}));
     if (closed) (*self)->portHandle = 0;
     return closed;
 }
@@ -60,7 +60,8 @@ std::int32_t configure(SerialPort** self, std::int32_t rate, std::int32_t dataBi
     OwnedByteSet rateBytes = runtime::command::toByteSet(rate > 0 ? rate : defaultRate);
     for (std::int64_t i = 1; i <= 4; ++i) {
         const auto position = static_cast<std::uint32_t>(2 + i);
-        const auto byte = *static_cast<std::uint8_t*>(runtime::elementAt(rateBytes.get(), i, 1, {routineId::configure, position}));
+        const auto byte =
+            *static_cast<std::uint8_t*>(runtime::elementAt(rateBytes.get(), i, 1, {routineId::configure, position}));
         storeByte(dcb.get(), 4 + i, byte, {routineId::configure, position + 4}); // BaudRate
     }
     const auto byteSize = dataBits & 0xFF;
@@ -76,8 +77,7 @@ bool open(SerialPort** self, const char* const* portName, std::int32_t rate, std
     close(self);
     OwnedText path = runtime::concatText({devicePrefix, *portName});
     (*self)->portHandle = static_cast<std::int32_t>(runtime::callDllCommand(
-        dll::createFile,
-        {word(path.get()), genericRead | genericWrite, 0, 0, openExisting, 0, 0},
+        dll::createFile, {word(path.get()), genericRead | genericWrite, 0, 0, openExisting, 0, 0},
         {routineId::open, 1}));
     if (isOpen(self)) {
         // The port stays open even where the platform refuses these.
@@ -92,9 +92,9 @@ std::int32_t write(SerialPort** self, runtime::ByteSetRef const* bytes) {
     if (!isOpen(self)) return -1;
     std::uint32_t written = 0;
     const auto count = static_cast<std::uint32_t>(runtime::command::byteSetLength(*bytes));
-    const auto ok = runtime::callDllCommand(
-        dll::writeFile, {word((*self)->portHandle), word(dataOf(*bytes)), count, word(&written), 0},
-        {routineId::write, 1});
+    const auto ok = runtime::callDllCommand(dll::writeFile,
+                                            {word((*self)->portHandle), word(dataOf(*bytes)), count, word(&written), 0},
+                                            {routineId::write, 1});
     if (!ok) {
         close(self);
         return -1;
@@ -112,7 +112,8 @@ std::int32_t read(SerialPort** self, runtime::ByteSetRef* buffer) {
     }
     std::uint32_t got = 0;
     const auto ok = runtime::callDllCommand(
-        dll::readFile, {word((*self)->portHandle), word(dataOf(*buffer)), static_cast<std::uint32_t>(size), word(&got), 0},
+        dll::readFile,
+        {word((*self)->portHandle), word(dataOf(*buffer)), static_cast<std::uint32_t>(size), word(&got), 0},
         {routineId::read, 1});
     if (!ok) {
         runtime::release(*buffer);
@@ -137,10 +138,10 @@ std::int32_t readAtLeast(SerialPort** self, runtime::ByteSetRef* collected, std:
     std::int64_t waitedMs = 0; // each empty read waits about one millisecond per byte asked for
     for (;;) {
         std::uint32_t got = 0;
-        const auto ok = runtime::callDllCommand(
-            dll::readFile,
-            {word((*self)->portHandle), word(dataOf(scratch.get())), static_cast<std::uint32_t>(bufferSize), word(&got), 0},
-            {routineId::readAtLeast, 1});
+        const auto ok = runtime::callDllCommand(dll::readFile,
+                                                {word((*self)->portHandle), word(dataOf(scratch.get())),
+                                                 static_cast<std::uint32_t>(bufferSize), word(&got), 0},
+                                                {routineId::readAtLeast, 1});
         if (!ok) {
             close(self);
             return -1;

@@ -23,7 +23,7 @@ void onMessage(QtMsgType type, const QMessageLogContext&, const QString& message
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) void korvaneShowErrorBox(const char* caption, const char* text,
-                                                                            int noDisplayExit) {
+                                                                           int noDisplayExit) {
     codeWhenNoDisplay = noDisplayExit;
     qInstallMessageHandler(onMessage);
     static int argc = 1;

@@ -44,7 +44,8 @@ std::vector<std::uint8_t> iconImageBytes(const IconImage& image) {
     for (std::uint32_t row = size; row-- > 0;) {
         std::vector<std::uint8_t> bits(maskStride, 0);
         for (std::uint32_t x = 0; x < size && image.maskTransparent; ++x)
-            if (image.bgra[(std::size_t{row} * size + x) * 4 + 3] == 0) bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            if (image.bgra[(std::size_t{row} * size + x) * 4 + 3] == 0)
+                bits[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
         out.insert(out.end(), bits.begin(), bits.end());
     }
     return out;

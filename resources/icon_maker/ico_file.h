@@ -7,9 +7,9 @@
 namespace resources {
 
 struct IconImage {
-    int size = 0;                      // width and height in pixels
-    std::vector<std::uint8_t> bgra;    // size × size pixels, top row first, straight alpha
-    bool maskTransparent = true;       // set mask bits where alpha is 0
+    int size = 0;                   // width and height in pixels
+    std::vector<std::uint8_t> bgra; // size × size pixels, top row first, straight alpha
+    bool maskTransparent = true;    // set mask bits where alpha is 0
 };
 
 // The image as stored in the file: bitmap header, bottom-up colour rows, 1-bit mask rows.

@@ -25,15 +25,13 @@ TEST_P(KernelRelease, ParsesAndPacks) {
     EXPECT_EQ(app::packOsBuild(reported), c.build & 0xFFFF);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KernelRelease,
-                         ::testing::Values(ReleaseCase{"6.1.0-18-amd64", 6, 1, 0, 0x0601},
-                                           ReleaseCase{"5.10.209", 5, 10, 209, 0x050A},
-                                           ReleaseCase{"10.0", 10, 0, 0, 0x0A00},
-                                           // Only the low byte of each number is kept.
-                                           ReleaseCase{"256.300.70000", 256, 300, 70000, 0x002C},
-                                           ReleaseCase{"", 0, 0, 0, 0}, ReleaseCase{"x.y", 0, 0, 0, 0}),
-                         testing_support::namedBy([](const ReleaseCase& c) {
-                             return testing_support::identifier(c.release);
-                         }));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KernelRelease,
+    ::testing::Values(ReleaseCase{"6.1.0-18-amd64", 6, 1, 0, 0x0601}, ReleaseCase{"5.10.209", 5, 10, 209, 0x050A},
+                      ReleaseCase{"10.0", 10, 0, 0, 0x0A00},
+                      // Only the low byte of each number is kept.
+                      ReleaseCase{"256.300.70000", 256, 300, 70000, 0x002C}, ReleaseCase{"", 0, 0, 0, 0},
+                      ReleaseCase{"x.y", 0, 0, 0, 0}),
+    testing_support::namedBy([](const ReleaseCase& c) { return testing_support::identifier(c.release); }));
 
 } // namespace

@@ -57,8 +57,8 @@ TEST_F(EmbeddedImage, IsWhatTheDeclarationsWrite) {
     EXPECT_EQ(*declared, program) << "write then read gives the declared model";
     auto rewritten = image::writeProgramImage(program);
     ASSERT_TRUE(rewritten);
-    EXPECT_TRUE(std::equal(rewritten->begin(), rewritten->end(), app::embeddedImage().begin(),
-                           app::embeddedImage().end()))
+    EXPECT_TRUE(
+        std::equal(rewritten->begin(), rewritten->end(), app::embeddedImage().begin(), app::embeddedImage().end()))
         << "read then write gives the same bytes";
 }
 
@@ -69,8 +69,9 @@ TEST_F(EmbeddedImage, SectionsInChainOrder) {
         bool stored;
         std::size_t fixups;
     };
-    const Expected expected[] = {{"const", 1, 0x12C, true, 9}, {"form", 1, 0, true, 0},   {"help", 1, 0x38, true, 0},
-                                 {"code", 5, 0x3832, true, 11}, {"var", 0x13, 0x14, false, 0}, {"@reloc1", 1, 0xC, true, 0}};
+    const Expected expected[] = {{"const", 1, 0x12C, true, 9},  {"form", 1, 0, true, 0},
+                                 {"help", 1, 0x38, true, 0},    {"code", 5, 0x3832, true, 11},
+                                 {"var", 0x13, 0x14, false, 0}, {"@reloc1", 1, 0xC, true, 0}};
     ASSERT_EQ(program.sections.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         const auto& s = program.sections[i];
@@ -91,11 +92,22 @@ TEST_F(EmbeddedImage, SectionsInChainOrder) {
 
 TEST_F(EmbeddedImage, ConstantsSitWhereTheCodeLooksForThem) {
     EXPECT_EQ(program.findSection("const")->data.size(), 0x12Cu);
-    const std::pair<std::uint32_t, std::string> texts[] = {
-        {o::ten, "10"}, {o::one, "1"}, {o::zero, "0"}, {o::emptyText, ""}, {o::fiftyNine, "59"}, {o::nine, "9"},
-        {o::stop, serial::captionStop}, {o::start, serial::captionStart}, {o::frameSuffix, " 00 AB CD "},
-        {o::blank, " "}, {o::framePrefix, "00 00 "}, {o::com, "COM"}, {o::fourteen, "14"}, {o::twentyFour, "24"},
-        {o::devicePrefix, "//./"}, {o::dllTexts, "kernel32.dll"}};
+    const std::pair<std::uint32_t, std::string> texts[] = {{o::ten, "10"},
+                                                           {o::one, "1"},
+                                                           {o::zero, "0"},
+                                                           {o::emptyText, ""},
+                                                           {o::fiftyNine, "59"},
+                                                           {o::nine, "9"},
+                                                           {o::stop, serial::captionStop},
+                                                           {o::start, serial::captionStart},
+                                                           {o::frameSuffix, " 00 AB CD "},
+                                                           {o::blank, " "},
+                                                           {o::framePrefix, "00 00 "},
+                                                           {o::com, "COM"},
+                                                           {o::fourteen, "14"},
+                                                           {o::twentyFour, "24"},
+                                                           {o::devicePrefix, "//./"},
+                                                           {o::dllTexts, "kernel32.dll"}};
     for (const auto& [offset, expected] : texts) EXPECT_EQ(text(offset), expected) << "at 0x" << std::hex << offset;
     EXPECT_EQ(number(o::oneDouble), 1.0);
     EXPECT_EQ(number(o::sixteen), 16.0);

@@ -24,7 +24,9 @@ protected:
     void setGame(const std::string& minutes, const std::string& seconds, const std::string& tenths) {
         testing_support::setGame(rt, minutes, seconds, tenths);
     }
-    void setShot(const std::string& seconds, const std::string& tenths) { testing_support::setShot(rt, seconds, tenths); }
+    void setShot(const std::string& seconds, const std::string& tenths) {
+        testing_support::setShot(rt, seconds, tenths);
+    }
     std::string game() const { return testing_support::gameClock(rt); }
     std::string shot() const { return testing_support::shotClock(rt); }
     int gameWrites() const { return rt.writeCount(m::节分) + rt.writeCount(m::节秒) + rt.writeCount(m::节跑秒); }

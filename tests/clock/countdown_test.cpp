@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GameClockTick,
                                            GameTick{"0", "0", "00", "0:0.-1"}, GameTick{"0", "0", "", "0:0.-1"}),
                          testing_support::namedBy([](const GameTick& c) {
                              using testing_support::identifier;
-                             return "from" + identifier(c.minutes) + "_" + identifier(c.seconds) + "_" + identifier(c.tenths);
+                             return "from" + identifier(c.minutes) + "_" + identifier(c.seconds) + "_" +
+                                    identifier(c.tenths);
                          }));
 
 struct ShotTick {
@@ -57,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ShotClockTick,
                                            ShotTick{"0", "1", "0.0"}, ShotTick{"24", "9", "24.8"},
                                            ShotTick{"00", "0", "-1.9"}),
                          testing_support::namedBy([](const ShotTick& c) {
-                             return "from" + testing_support::identifier(c.seconds) + "_" + testing_support::identifier(c.tenths);
+                             return "from" + testing_support::identifier(c.seconds) + "_" +
+                                    testing_support::identifier(c.tenths);
                          }));
 
 TEST_F(ClockFixture, GameClockStopsOnTheTickAfterZeroWithoutChangingAField) {
@@ -135,7 +137,8 @@ TEST_F(ClockFixture, FullRunsTakeOneTickPerTenth) {
 
 TEST(ZeroTest, OnlyTheTextZeroIsZero) {
     EXPECT_TRUE(clocks::isZero("0"));
-    for (const char* text : {"00", "", " 0", "0.0", "-0", "1"}) EXPECT_FALSE(clocks::isZero(text)) << '"' << text << '"';
+    for (const char* text : {"00", "", " 0", "0.0", "-0", "1"})
+        EXPECT_FALSE(clocks::isZero(text)) << '"' << text << '"';
     EXPECT_FALSE(clocks::isZero(nullptr));
 }
 

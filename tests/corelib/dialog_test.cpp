@@ -33,7 +33,7 @@ protected:
         watchdog.start(5000);
     }
     void TearDown() override {
-        onRaise = nullptr; // it may refer to the test's locals, and timers may still tick
+        onRaise = nullptr;                 // it may refer to the test's locals, and timers may still tick
         QCoreApplication::processEvents(); // run deferred deletions
     }
 
@@ -170,15 +170,16 @@ TEST(WindowSystemDialogs, windowDestroyedUnderADialogOutlivesTheHandlerThatOpene
     QPointer<QWidget> second;
     bool secondAliveAfterLoad = false;
     std::unique_ptr<WindowSystem> system;
-    system = std::make_unique<WindowSystem>(forms, EventSink{[&](std::uint32_t handler) {
-                                                if (handler != code::settingsButton) return;
-                                                QTimer::singleShot(0, [&] { system->destroyWindow(secondId); });
-                                                // Let the dialog's loop run on well after that.
-                                                QTimer::singleShot(100, [&] { system->destroyWindow(s::id); });
-                                                system->loadDialog(s::id);
-                                                secondAliveAfterLoad = !second.isNull();
-                                            },
-                                                                             {}});
+    system = std::make_unique<WindowSystem>(
+        forms, EventSink{[&](std::uint32_t handler) {
+                             if (handler != code::settingsButton) return;
+                             QTimer::singleShot(0, [&] { system->destroyWindow(secondId); });
+                             // Let the dialog's loop run on well after that.
+                             QTimer::singleShot(100, [&] { system->destroyWindow(s::id); });
+                             system->loadDialog(s::id);
+                             secondAliveAfterLoad = !second.isNull();
+                         },
+                         {}});
     ASSERT_TRUE(system->loadStartWindow(m::id));
     ASSERT_TRUE(system->loadWindow(secondId));
     second = system->widgetFor(secondId, m::self.unitId);

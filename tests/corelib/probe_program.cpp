@@ -38,10 +38,11 @@ image::Window twoTimerWindow() {
     w.windowId = timerWindow;
     image::WindowProperties self;
     self.caption = ui::gbk("probe");
-    w.units.push_back(ui::unit(0x52000002, image::typeId::window, "", {40, 40, 200, 100}, image::unitFlag::visible, self));
+    w.units.push_back(
+        ui::unit(0x52000002, image::typeId::window, "", {40, 40, 200, 100}, image::unitFlag::visible, self));
     for (const auto& [unitId, handler] : {std::pair{0x52000003u, firstTick}, std::pair{0x52000004u, secondTick}})
-        w.units.push_back(ui::bound(ui::unit(unitId, image::typeId::timer, "timer", {0, 0, 26, 26}, image::unitFlag::visible,
-                                             image::TimerProperties{100}),
+        w.units.push_back(ui::bound(ui::unit(unitId, image::typeId::timer, "timer", {0, 0, 26, 26},
+                                             image::unitFlag::visible, image::TimerProperties{100}),
                                     handler));
     return w;
 }

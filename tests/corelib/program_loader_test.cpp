@@ -36,8 +36,10 @@ image::UnitRecord unit(std::uint32_t id, std::uint32_t type, std::uint32_t handl
 
 TestImageRecipe soundRecipe() {
     TestImageRecipe recipe;
-    recipe.routines = {{0x00, RoutineKind::plain}, {0x40, RoutineKind::stepped}, {0x80, RoutineKind::plain},
-                     {0xC0, RoutineKind::method}};
+    recipe.routines = {{0x00, RoutineKind::plain},
+                       {0x40, RoutineKind::stepped},
+                       {0x80, RoutineKind::plain},
+                       {0xC0, RoutineKind::method}};
     recipe.entryOffset = 0x80;
     recipe.dllCommands = {{"Kernel32", "CloseHandle"}};
     image::Window w;
@@ -97,9 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"buttonBoundToMethod", [](auto& s) { s.windows[0].units[1].bindings[0].handler = 0xC0; },
                 "is a method"},
         Refusal{"entryIsAStep", [](auto& s) { s.entryOffset = 0x40; }, "entry routine"},
-        Refusal{"recordBeyondTheTable", [](auto& s) { s.routines.push_back({0x100, RoutineKind::plain}); s.entryOffset = 0x100; },
+        Refusal{"recordBeyondTheTable",
+                [](auto& s) {
+                    s.routines.push_back({0x100, RoutineKind::plain});
+                    s.entryOffset = 0x100;
+                },
                 "not in the executable's table"},
-        Refusal{"recordDisagrees", [](auto& s) { std::swap(s.routines[0], s.routines[2]); s.entryOffset = 0x00; },
+        Refusal{"recordDisagrees",
+                [](auto& s) {
+                    std::swap(s.routines[0], s.routines[2]);
+                    s.entryOffset = 0x00;
+                },
                 "disagree"},
         Refusal{"typeOfAnUnknownLibrary", [](auto& s) { s.windows[0].units[1].typeId = 0x3000b; },
                 "names library 3 of 2"},
@@ -107,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "unit record 0 (unit 0x6010000): width -1 at 0x"},
         Refusal{"controlFarOffEveryScreen", [](auto& s) { s.windows[0].units[1].top = -1'000'000; },
                 "unit record 1 (unit 0x16010001): top -1000000 at 0x"},
-        Refusal{"functionDeclaredTwice", [](auto& s) { s.dllCommands.push_back({"kernel32.dll", "CloseHandle"}); },
+        Refusal{"functionDeclaredTwice",
+                [](auto& s) {
+                    s.dllCommands.push_back({"kernel32.dll", "CloseHandle"});
+                },
                 "DLL command 1 (library name offset at 0x5c, function name offset at 0x64) declares \"CloseHandle\""}),
     [](const auto& info) { return std::string(info.param.name); });
 

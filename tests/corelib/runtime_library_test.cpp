@@ -29,7 +29,7 @@ Outcome runProbe(const std::string& scenario) {
 struct Scenario {
     const char* name;
     int exitCode;
-    const char* mustSay;    // a piece the output must hold
+    const char* mustSay; // a piece the output must hold
     bool shutDownRuns;
 };
 
@@ -49,16 +49,14 @@ TEST_P(RuntimeLibrary, EndsAsItShould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenarios, RuntimeLibrary,
-    ::testing::Values(Scenario{"exit-code", 7, "", true},
-                      Scenario{"commands", 0, "toText=58 textToInt32=-12", true},
+    ::testing::Values(Scenario{"exit-code", 7, "", true}, Scenario{"commands", 0, "toText=58 textToInt32=-12", true},
                       Scenario{"runtime-error", 1, "runtime error 1 in routine 0x401e6e0 at position 3", true},
                       Scenario{"misdeclared-dll", 1, "runtime error 6 in routine 0x402a13a at position 2", true},
                       Scenario{"no-window", 255, "no window 0x12345678", true},
                       Scenario{"bad-magic", 255, "not valid", false},
                       Scenario{"no-entry", 255, "entry routine (0x3c): code offset 0x20: no routine record", false},
                       Scenario{"bad-image", 255, "the program image is not valid", false},
-                      Scenario{"unknown-dll", 255, "FormatDisk", false},
-                      Scenario{"wrong-version", 0, "", false}),
+                      Scenario{"unknown-dll", 255, "FormatDisk", false}, Scenario{"wrong-version", 0, "", false}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::erase(name, '-');

@@ -40,7 +40,7 @@ struct BoxCase {
     QPoint place;
 };
 const BoxCase boxes[] = {
-    {s::编辑框1, {24, 32}}, {s::编辑框2, {140, 32}}, {s::编辑框3, {256, 32}},
+    {s::编辑框1, {24, 32}},  {s::编辑框2, {140, 32}},  {s::编辑框3, {256, 32}},
     {s::编辑框4, {82, 112}}, {s::编辑框5, {198, 112}},
 };
 
@@ -80,7 +80,8 @@ TEST_F(SettingsWindowTest, valueBoxesShowZeroInTwentyPixelDigitsAndRefuseInput) 
         QTest::mouseClick(box, Qt::LeftButton);
         QTest::keyClicks(box, "12");
         EXPECT_EQ(box->text(), QStringLiteral("0"));
-        EXPECT_EQ(system.read(s::id, c.box.unitId, runtime::number(runtime::Property::text)), PropertyValue{std::string("0")});
+        EXPECT_EQ(system.read(s::id, c.box.unitId, runtime::number(runtime::Property::text)),
+                  PropertyValue{std::string("0")});
     }
 }
 

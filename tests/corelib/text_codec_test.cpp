@@ -27,12 +27,15 @@ TEST_P(TextCodecBroken, keepsTheValidPartsAndMarksTheRest) {
     EXPECT_EQ(textFromGbk(GetParam().bytes), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextCodecBroken,
-    ::testing::Values(BrokenGbk{"leadAtTheEnd", "12\xb4", QStringLiteral("12\uFFFD")},
-                      BrokenGbk{"leadWithBadTrail", "\xb4\x7f" "5", QStringLiteral("\uFFFD\x7f" "5")},
-                      BrokenGbk{"strayHighByte", "\xff\xb4\xae", QStringLiteral("\uFFFD串")}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextCodecBroken,
+                         ::testing::Values(BrokenGbk{"leadAtTheEnd", "12\xb4", QStringLiteral("12\uFFFD")},
+                                           BrokenGbk{"leadWithBadTrail",
+                                                     "\xb4\x7f"
+                                                     "5",
+                                                     QStringLiteral("\uFFFD\x7f"
+                                                                    "5")},
+                                           BrokenGbk{"strayHighByte", "\xff\xb4\xae", QStringLiteral("\uFFFD串")}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextCodec, characterWithoutGbkFormBecomesQuestionMark) {
     EXPECT_EQ(gbkFromText(QStringLiteral("a\U0001F600串")), "a?\xb4\xae");

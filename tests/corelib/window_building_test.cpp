@@ -100,10 +100,8 @@ struct Overlap {
 };
 
 TEST_F(MainWindowTest, separatorInkStaysClearOfTheNeighbouringControl) {
-    const Overlap overlaps[] = {{m::透明标签1, m::编辑框1},
-                                {m::透明标签2, m::节秒},
-                                {m::透明标签3, m::节跑秒},
-                                {m::透明标签4, m::进攻跑秒}};
+    const Overlap overlaps[] = {
+        {m::透明标签1, m::编辑框1}, {m::透明标签2, m::节秒}, {m::透明标签3, m::节跑秒}, {m::透明标签4, m::进攻跑秒}};
     for (const auto& o : overlaps) {
         QWidget* separator = widget(o.separator);
         SCOPED_TRACE(shownText(separator).toStdString());
@@ -133,8 +131,7 @@ std::vector<image::Window> oddWindow() {
                                unitFlag::visible | unitFlag::disabled | unitFlag::tabStop));
     w.units.push_back(ui::unit(0x103, typeId::button, "noTab", {0, 40, 50, 20}, unitFlag::visible));
     w.units.push_back(ui::unit(0x104, typeId::spinner, "spin", {0, 60, 50, 20}, unitFlag::visible));
-    w.units.push_back(ui::unit(0x105, 0x7777, "alien", {0, 80, 50, 20}, unitFlag::visible,
-                               RawProperties{{1, 2, 3}}));
+    w.units.push_back(ui::unit(0x105, 0x7777, "alien", {0, 80, 50, 20}, unitFlag::visible, RawProperties{{1, 2, 3}}));
     LabelProperties coloured;
     coloured.textColour = 0x000000ff; // red
     coloured.background = 0x0000ff00; // green
@@ -149,8 +146,8 @@ std::vector<image::Window> oddWindow() {
     ButtonProperties big;
     big.font = font;
     big.caption = "Go";
-    w.units.push_back(ui::unit(0x107, typeId::button, "big", {60, 40, 50, 20}, unitFlag::visible | unitFlag::tabStop,
-                               big));
+    w.units.push_back(
+        ui::unit(0x107, typeId::button, "big", {60, 40, 50, 20}, unitFlag::visible | unitFlag::tabStop, big));
     return {w};
 }
 

@@ -21,9 +21,8 @@ constexpr std::uint32_t intervalProperty = runtime::number(runtime::interval);
 
 TEST_F(MainWindowTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
     const std::pair<runtime::ControlRef, std::uint32_t> buttons[] = {
-        {m::按钮1, code::gameClockReset},   {m::按钮2, code::gameClockToggle},
-        {m::按钮3, code::shotClockToggle},  {m::按钮4, code::shotClockReset},
-        {m::按钮5, code::transmissionButton}, {m::按钮6, code::settingsButton}};
+        {m::按钮1, code::gameClockReset}, {m::按钮2, code::gameClockToggle},    {m::按钮3, code::shotClockToggle},
+        {m::按钮4, code::shotClockReset}, {m::按钮5, code::transmissionButton}, {m::按钮6, code::settingsButton}};
     static_assert(code::gameClockReset == 0);
     for (const auto& [button, handler] : buttons) {
         raised.clear();
@@ -72,8 +71,7 @@ TEST_F(TimerTest, ticksOwedWhileTheLoopWasBlockedAreAllDelivered) {
         const auto dueAtLeast = (steady_clock::now() - afterStart) / std::chrono::milliseconds(interval);
         caughtUp = delivered >= 10 && delivered >= dueAtLeast - 2;
     }
-    EXPECT_TRUE(caughtUp) << ticks() << " ticks after "
-                          << (steady_clock::now() - afterStart) / 1ms << " ms";
+    EXPECT_TRUE(caughtUp) << ticks() << " ticks after " << (steady_clock::now() - afterStart) / 1ms << " ms";
     // And never ahead of the grid.
     const int delivered = ticks();
     EXPECT_LE(delivered, (steady_clock::now() - beforeStart) / std::chrono::milliseconds(interval));

@@ -40,7 +40,8 @@ class KeyToButton : public WindowKeysTest, public ::testing::WithParamInterface<
 
 TEST_P(KeyToButton, clicksItsButtonWhateverHasTheFocus) {
     const KeyCase& c = GetParam();
-    for (QWidget* receiver : {static_cast<QWidget*>(portBox()), widget(m::按钮5), system.widgetFor(m::self.windowId, m::self.unitId)}) {
+    for (QWidget* receiver :
+         {static_cast<QWidget*>(portBox()), widget(m::按钮5), system.widgetFor(m::self.windowId, m::self.unitId)}) {
         raised.clear();
         QTest::keyClick(receiver, c.key, c.modifiers);
         EXPECT_EQ(raised, c.raised) << "sent to " << receiver->metaObject()->className();
@@ -48,16 +49,15 @@ TEST_P(KeyToButton, clicksItsButtonWhateverHasTheFocus) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Defaults, KeyToButton,
-    ::testing::Values(KeyCase{"F1", Qt::Key_F1, Qt::NoModifier, {code::gameClockReset}},
-                      KeyCase{"F2", Qt::Key_F2, Qt::NoModifier, {code::gameClockToggle}},
-                      KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, {code::gameClockToggle}},
-                      KeyCase{"F3", Qt::Key_F3, Qt::NoModifier, {code::shotClockReset}},
-                      KeyCase{"F4", Qt::Key_F4, Qt::NoModifier, {code::shotClockToggle}},
-                      KeyCase{"ShiftF1IsNotF1", Qt::Key_F1, Qt::ShiftModifier, {}},
-                      KeyCase{"UnboundKey", Qt::Key_F6, Qt::NoModifier, {}}),
-    [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Defaults, KeyToButton,
+                         ::testing::Values(KeyCase{"F1", Qt::Key_F1, Qt::NoModifier, {code::gameClockReset}},
+                                           KeyCase{"F2", Qt::Key_F2, Qt::NoModifier, {code::gameClockToggle}},
+                                           KeyCase{"Space", Qt::Key_Space, Qt::NoModifier, {code::gameClockToggle}},
+                                           KeyCase{"F3", Qt::Key_F3, Qt::NoModifier, {code::shotClockReset}},
+                                           KeyCase{"F4", Qt::Key_F4, Qt::NoModifier, {code::shotClockToggle}},
+                                           KeyCase{"ShiftF1IsNotF1", Qt::Key_F1, Qt::ShiftModifier, {}},
+                                           KeyCase{"UnboundKey", Qt::Key_F6, Qt::NoModifier, {}}),
+                         [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowKeysTest, otherKeysStillReachThePortBox) {
     QTest::keyClicks(portBox(), "12");
@@ -107,7 +107,8 @@ TEST_F(WindowKeysTest, tooltipsNameTheKeysAndFollowARemap) {
 
     system.setKeyBindings({{QKeyCombination(Qt::ControlModifier, Qt::Key_R), m::id, m::按钮1.unitId}});
     EXPECT_EQ(widget(m::按钮1)->toolTip(),
-              QStringLiteral("快捷键：") + QKeySequence(Qt::ControlModifier | Qt::Key_R).toString(QKeySequence::NativeText));
+              QStringLiteral("快捷键：") +
+                  QKeySequence(Qt::ControlModifier | Qt::Key_R).toString(QKeySequence::NativeText));
     EXPECT_EQ(widget(m::按钮2)->toolTip(), QString());
     raised.clear();
     QTest::keyClick(portBox(), Qt::Key_F1);
@@ -116,8 +117,8 @@ TEST_F(WindowKeysTest, tooltipsNameTheKeysAndFollowARemap) {
 }
 
 TEST_F(WindowKeysTest, aKeyBoundToAControlThatIsNoButtonRaisesNothing) {
-    system.setKeyBindings({{QKeyCombination(Qt::Key_F9), m::id, m::时钟1.unitId},
-                           {QKeyCombination(Qt::Key_F10), m::id, 0x12345678}});
+    system.setKeyBindings(
+        {{QKeyCombination(Qt::Key_F9), m::id, m::时钟1.unitId}, {QKeyCombination(Qt::Key_F10), m::id, 0x12345678}});
     QTest::keyClick(portBox(), Qt::Key_F9);
     QTest::keyClick(portBox(), Qt::Key_F10);
     EXPECT_TRUE(raised.empty());

@@ -44,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"unknownUnit", runtime::ControlRef{m::id, 0x1234}, text, PropertyType::none},
                       TypeCase{"unknownWindow", runtime::ControlRef{0x5201da13, m::节分.unitId}, text,
                                PropertyType::none},
-                      TypeCase{"windowItself", runtime::ControlRef{m::id, m::self.unitId}, text,
-                               PropertyType::none}),
+                      TypeCase{"windowItself", runtime::ControlRef{m::id, m::self.unitId}, text, PropertyType::none}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, writtenTextShowsAtOnceAndReadsBack) {
@@ -65,9 +64,12 @@ TEST_F(MainWindowTest, writtenTextShowsAtOnceAndReadsBack) {
         ASSERT_TRUE(system.write(c.control.windowId, c.control.unitId, c.property, bytes));
         QWidget* w = widget(c.control);
         QString shown;
-        if (auto* l = qobject_cast<QLabel*>(w)) shown = l->text();
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) shown = e->text();
-        else if (auto* b = qobject_cast<QPushButton*>(w)) shown = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w))
+            shown = l->text();
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            shown = e->text();
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            shown = b->text();
         EXPECT_EQ(shown, QString::fromUtf8(c.utf8));
         EXPECT_EQ(system.read(c.control.windowId, c.control.unitId, c.property), PropertyValue{bytes});
     }
@@ -88,9 +90,11 @@ TEST_F(MainWindowTest, userTypedTextReadsAsGbk) {
 }
 
 TEST_F(MainWindowTest, bytesThatAreNotGbkStillLandAndReadBackUnchanged) {
-    const std::string broken = "1\xff" "2\x81";
+    const std::string broken = "1\xff"
+                               "2\x81";
     ASSERT_TRUE(system.write(m::id, m::节秒.unitId, text, broken));
-    EXPECT_EQ(qobject_cast<QLabel*>(widget(m::节秒))->text(), QStringLiteral("1\uFFFD" "2\uFFFD"));
+    EXPECT_EQ(qobject_cast<QLabel*>(widget(m::节秒))->text(), QStringLiteral("1\uFFFD"
+                                                                             "2\uFFFD"));
     EXPECT_EQ(system.read(m::id, m::节秒.unitId, text), PropertyValue{broken});
 }
 

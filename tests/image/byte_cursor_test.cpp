@@ -13,8 +13,7 @@ using image::ByteCursor;
 using image::ByteSink;
 using Bytes = std::vector<std::uint8_t>;
 
-TEST(ByteCursor, assemblesLittleEndianWordsAtAnyAlignment)
-{
+TEST(ByteCursor, assemblesLittleEndianWordsAtAnyAlignment) {
     const Bytes bytes = {0xaa, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0xfe, 0xff, 0xff, 0xff};
     ByteCursor c(bytes);
     EXPECT_EQ(c.u8("lead"), 0xaa);
@@ -30,8 +29,7 @@ TEST(ByteCursor, assemblesLittleEndianWordsAtAnyAlignment)
     EXPECT_TRUE(c.ok()) << c.error();
 }
 
-TEST(ByteCursor, keepsTheFirstErrorAndReadsZeroAfterIt)
-{
+TEST(ByteCursor, keepsTheFirstErrorAndReadsZeroAfterIt) {
     const Bytes bytes = {1, 0, 0, 0, 2, 0, 0x7f};
     ByteCursor c(bytes, 0, 6, 0x100, "record", "unit 1: ");
     EXPECT_EQ(c.u32("first"), 1u);
@@ -41,8 +39,7 @@ TEST(ByteCursor, keepsTheFirstErrorAndReadsZeroAfterIt)
     EXPECT_EQ(c.error(), "unit 1: second at 0x104 needs 4 bytes but the record ends at 0x106");
 }
 
-TEST(ByteCursor, aRangeOutsideTheDataIsClampedToIt)
-{
+TEST(ByteCursor, aRangeOutsideTheDataIsClampedToIt) {
     const Bytes bytes = {1, 2, 3};
     ByteCursor c(bytes, 2, 50, 0, "data", "");
     EXPECT_EQ(c.remaining(), 1u);
@@ -61,8 +58,7 @@ void PrintTo(const FailingRead& c, std::ostream* os) { *os << c.name; }
 
 class ByteCursorFailure : public testing::TestWithParam<FailingRead> {};
 
-TEST_P(ByteCursorFailure, namesTheFieldAndItsOffset)
-{
+TEST_P(ByteCursorFailure, namesTheFieldAndItsOffset) {
     const FailingRead& c = GetParam();
     ByteCursor cursor(c.bytes, 0, c.bytes.size(), 0x40, "block", "window 0: ");
     c.read(cursor);
@@ -72,35 +68,47 @@ TEST_P(ByteCursorFailure, namesTheFieldAndItsOffset)
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, ByteCursorFailure,
-    testing::Values(
-        FailingRead{"textLongerThanTheRange", {3, 0, 0, 0, 'a', 'b'}, [](ByteCursor& c) { c.text("caption"); },
-                    "window 0: caption length 3 at 0x40 runs past the block ending at 0x46"},
-        FailingRead{"lengthWordItselfCut", {3, 0}, [](ByteCursor& c) { c.lengthAndBytes("list"); },
-                    "window 0: list length at 0x40 needs 4 bytes but the block ends at 0x42"},
-        FailingRead{"largestLength", {0xff, 0xff, 0xff, 0xff, 0}, [](ByteCursor& c) { c.text("text"); },
-                    "window 0: text length 4294967295 at 0x40 runs past the block ending at 0x45"},
-        FailingRead{"textWithoutNul", {'a', 'b', 'c'}, [](ByteCursor& c) { c.cString("name"); },
-                    "window 0: name at 0x40 has no NUL before the block ends at 0x43"},
-        FailingRead{"secondTextWithoutNul", {'a', 0, 'b'},
-                    [](ByteCursor& c) {
-                        c.cString("name");
-                        c.cString("remark");
-                    },
-                    "window 0: remark at 0x42 has no NUL before the block ends at 0x43"},
-        FailingRead{"skipPastTheEnd", {0, 0}, [](ByteCursor& c) { c.skip(3, "reserved run"); },
-                    "window 0: reserved run at 0x40 needs 3 bytes but the block ends at 0x42"},
-        FailingRead{"arrayCutShort", {1, 0, 0, 0, 2, 0, 0}, [](ByteCursor& c) { c.u32s<2>("code"); },
-                    "window 0: code at 0x44 needs 4 bytes but the block ends at 0x47"},
-        FailingRead{"laterFailureKeepsTheFirst", {},
-                    [](ByteCursor& c) {
-                        c.u8("flags");
-                        c.fail("a message of its own");
-                    },
-                    "window 0: flags at 0x40 needs 1 bytes but the block ends at 0x40"}),
+    testing::Values(FailingRead{"textLongerThanTheRange",
+                                {3, 0, 0, 0, 'a', 'b'},
+                                [](ByteCursor& c) { c.text("caption"); },
+                                "window 0: caption length 3 at 0x40 runs past the block ending at 0x46"},
+                    FailingRead{"lengthWordItselfCut",
+                                {3, 0},
+                                [](ByteCursor& c) { c.lengthAndBytes("list"); },
+                                "window 0: list length at 0x40 needs 4 bytes but the block ends at 0x42"},
+                    FailingRead{"largestLength",
+                                {0xff, 0xff, 0xff, 0xff, 0},
+                                [](ByteCursor& c) { c.text("text"); },
+                                "window 0: text length 4294967295 at 0x40 runs past the block ending at 0x45"},
+                    FailingRead{"textWithoutNul",
+                                {'a', 'b', 'c'},
+                                [](ByteCursor& c) { c.cString("name"); },
+                                "window 0: name at 0x40 has no NUL before the block ends at 0x43"},
+                    FailingRead{"secondTextWithoutNul",
+                                {'a', 0, 'b'},
+                                [](ByteCursor& c) {
+                                    c.cString("name");
+                                    c.cString("remark");
+                                },
+                                "window 0: remark at 0x42 has no NUL before the block ends at 0x43"},
+                    FailingRead{"skipPastTheEnd",
+                                {0, 0},
+                                [](ByteCursor& c) { c.skip(3, "reserved run"); },
+                                "window 0: reserved run at 0x40 needs 3 bytes but the block ends at 0x42"},
+                    FailingRead{"arrayCutShort",
+                                {1, 0, 0, 0, 2, 0, 0},
+                                [](ByteCursor& c) { c.u32s<2>("code"); },
+                                "window 0: code at 0x44 needs 4 bytes but the block ends at 0x47"},
+                    FailingRead{"laterFailureKeepsTheFirst",
+                                {},
+                                [](ByteCursor& c) {
+                                    c.u8("flags");
+                                    c.fail("a message of its own");
+                                },
+                                "window 0: flags at 0x40 needs 1 bytes but the block ends at 0x40"}),
     [](const testing::TestParamInfo<FailingRead>& info) { return info.param.name; });
 
-TEST(ByteCursor, readsTextsUpToTheirTerminator)
-{
+TEST(ByteCursor, readsTextsUpToTheirTerminator) {
     const Bytes bytes = {'o', 'k', 0, 0, 2, 0, 0, 0, 'h', 'i', 9};
     ByteCursor c(bytes);
     EXPECT_EQ(c.cString("name"), "ok");
@@ -112,8 +120,7 @@ TEST(ByteCursor, readsTextsUpToTheirTerminator)
     EXPECT_TRUE(c.ok()) << c.error();
 }
 
-TEST(ByteSink, writesLittleEndianWords)
-{
+TEST(ByteSink, writesLittleEndianWords) {
     ByteSink out;
     out.u8(0xaa);
     out.u16(0x0201);
@@ -125,8 +132,7 @@ TEST(ByteSink, writesLittleEndianWords)
     EXPECT_EQ(out.take(), expected);
 }
 
-TEST(ByteSink, aLengthPast32BitsIsAnErrorNotAWrappedWord)
-{
+TEST(ByteSink, aLengthPast32BitsIsAnErrorNotAWrappedWord) {
     constexpr std::size_t tooLong = std::size_t{std::numeric_limits<std::uint32_t>::max()} + 1;
     ByteSink out;
     out.u32(7);

@@ -11,16 +11,11 @@ using image::imageBytes::loadU32;
 using image::imageBytes::storeU32;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t entry(std::uint32_t offset, std::uint32_t kind)
-{
-    return offset << 3 | kind;
-}
+constexpr std::uint32_t entry(std::uint32_t offset, std::uint32_t kind) { return offset << 3 | kind; }
 
-Bytes withWords(std::size_t size, std::initializer_list<std::pair<std::size_t, std::uint32_t>> words)
-{
+Bytes withWords(std::size_t size, std::initializer_list<std::pair<std::size_t, std::uint32_t>> words) {
     Bytes bytes(size, 0xee);
-    for (auto [offset, value] : words)
-        storeU32(bytes, offset, value);
+    for (auto [offset, value] : words) storeU32(bytes, offset, value);
     return bytes;
 }
 
@@ -30,31 +25,35 @@ protected:
     image::ProgramImage model;
     image::RelocGroups groups;
 
-    SmallImage()
-    {
+    SmallImage() {
         model.sections = {
             {.name = "const", .loadedSize = 16, .data = withWords(16, {{5, 0x30}}), .fixups = {entry(5, 3)}},
             {.name = "code",
              .flags = 5,
              .loadedSize = 0x40,
-             .data = withWords(0x30, {{0, 0x24}, {4, 0x10}, {8, 4}, {16, 0x52010001}, {20, 0x52010001},
-                                      {24, 5}, {28, 0x10001}, {32, 0x77}, {37, 0x20}}),
+             .data = withWords(0x30, {{0, 0x24},
+                                      {4, 0x10},
+                                      {8, 4},
+                                      {16, 0x52010001},
+                                      {20, 0x52010001},
+                                      {24, 5},
+                                      {28, 0x10001},
+                                      {32, 0x77},
+                                      {37, 0x20}}),
              .fixups = {entry(0, 0), entry(4, 1), entry(8, 2), entry(37, 3)}},
             {.name = "var", .flags = 0x13, .loadedSize = 8, .hasStoredData = false},
         };
         groups.groups = {{{16, 20}, {24}, {32}, {28}}};
     }
 
-    image::LoadedSections load()
-    {
+    image::LoadedSections load() {
         auto loaded = image::loadSections(model, groups);
         EXPECT_TRUE(loaded) << loaded.error();
         return loaded ? *loaded : image::LoadedSections{};
     }
 };
 
-TEST_F(SmallImage, loadedCopiesHaveTheLoadedSizeAndZeroFill)
-{
+TEST_F(SmallImage, loadedCopiesHaveTheLoadedSizeAndZeroFill) {
     image::LoadedSections loaded = load();
     ASSERT_EQ(loaded.data.size(), 3u);
     EXPECT_EQ(loaded.data["var"], Bytes(8, 0));
@@ -64,11 +63,10 @@ TEST_F(SmallImage, loadedCopiesHaveTheLoadedSizeAndZeroFill)
     EXPECT_EQ(Bytes(code.begin() + 0x30, code.end()), Bytes(0x10, 0));
 }
 
-TEST_F(SmallImage, eachKindAddsItsBaseModulo2To32)
-{
+TEST_F(SmallImage, eachKindAddsItsBaseModulo2To32) {
     image::LoadedSections loaded = load();
-    const image::FixupBases bases{.serviceTable = 0xfffffff0, .constData = 0x00401000, .varData = 0xffffffff,
-                                  .codeData = 0x80000000};
+    const image::FixupBases bases{
+        .serviceTable = 0xfffffff0, .constData = 0x00401000, .varData = 0xffffffff, .codeData = 0x80000000};
     ASSERT_TRUE(image::applyFixups(model, groups, loaded, bases, {}));
 
     struct Place {
@@ -77,12 +75,12 @@ TEST_F(SmallImage, eachKindAddsItsBaseModulo2To32)
         std::uint32_t value;
     };
     const Place places[] = {
-        {"code", 0, 0x14},         // 0x24 + 0xfffffff0 wraps
-        {"code", 4, 0x00401010},   // const
-        {"code", 8, 3},            // 4 + 0xffffffff wraps
-        {"code", 37, 0x80000020},  // code, at an odd offset
-        {"const", 5, 0x80000030},  // the method table's kind-3 place
-        {"code", 16, 0x52010001},  // untouched: no translation given
+        {"code", 0, 0x14},        // 0x24 + 0xfffffff0 wraps
+        {"code", 4, 0x00401010},  // const
+        {"code", 8, 3},           // 4 + 0xffffffff wraps
+        {"code", 37, 0x80000020}, // code, at an odd offset
+        {"const", 5, 0x80000030}, // the method table's kind-3 place
+        {"code", 16, 0x52010001}, // untouched: no translation given
         {"code", 28, 0x10001},
     };
     for (const Place& place : places)
@@ -95,14 +93,25 @@ TEST_F(SmallImage, eachKindAddsItsBaseModulo2To32)
     EXPECT_EQ(loaded.data["const"][9], 0xee);
 }
 
-TEST_F(SmallImage, translationsSeeEachPlaceOfTheirGroupOnce)
-{
+TEST_F(SmallImage, translationsSeeEachPlaceOfTheirGroupOnce) {
     image::LoadedSections loaded = load();
     std::vector<std::uint32_t> identifiers, commands, tags;
     const image::Translations translations{
-        .identifier = [&](std::uint32_t v) { identifiers.push_back(v); return v ^ 0xff000000; },
-        .dllCommand = [&](std::uint32_t v) { commands.push_back(v); return v + 100; },
-        .typeTag = [&](std::uint32_t v) { tags.push_back(v); return v + 0x10000; },
+        .identifier =
+            [&](std::uint32_t v) {
+                identifiers.push_back(v);
+                return v ^ 0xff000000;
+            },
+        .dllCommand =
+            [&](std::uint32_t v) {
+                commands.push_back(v);
+                return v + 100;
+            },
+        .typeTag =
+            [&](std::uint32_t v) {
+                tags.push_back(v);
+                return v + 0x10000;
+            },
     };
     ASSERT_TRUE(image::applyFixups(model, groups, loaded, {}, translations));
     EXPECT_EQ(identifiers, (std::vector<std::uint32_t>{0x52010001, 0x52010001}));
@@ -116,8 +125,7 @@ TEST_F(SmallImage, translationsSeeEachPlaceOfTheirGroupOnce)
     EXPECT_EQ(loadU32(code, 32), 0x77u); // group 3 has no translation
 }
 
-TEST_F(SmallImage, kindsFourToSevenAreRejected)
-{
+TEST_F(SmallImage, kindsFourToSevenAreRejected) {
     for (std::uint32_t kind = 4; kind <= 7; ++kind) {
         SCOPED_TRACE(kind);
         model.sections[1].fixups[1] = entry(4, kind);
@@ -128,8 +136,7 @@ TEST_F(SmallImage, kindsFourToSevenAreRejected)
     }
 }
 
-TEST_F(SmallImage, placesMustLieWithinTheLoadedSize)
-{
+TEST_F(SmallImage, placesMustLieWithinTheLoadedSize) {
     // code is loaded as 0x40 bytes: a place at 0x3c is the last that fits.
     for (std::uint32_t offset : {0x3du, 0x3fu, 0x40u, 0x1fffffffu}) {
         SCOPED_TRACE(offset);
@@ -150,8 +157,7 @@ TEST_F(SmallImage, placesMustLieWithinTheLoadedSize)
     EXPECT_NE(loaded.error().find("section var fixup 0"), std::string::npos) << loaded.error();
 }
 
-TEST_F(SmallImage, applyChecksEverythingBeforeChangingAnything)
-{
+TEST_F(SmallImage, applyChecksEverythingBeforeChangingAnything) {
     image::LoadedSections loaded = load();
     const image::LoadedSections before = loaded;
     model.sections[2].fixups = {entry(0, 6)}; // the last section's list is bad; earlier ones are fine
@@ -161,8 +167,7 @@ TEST_F(SmallImage, applyChecksEverythingBeforeChangingAnything)
     EXPECT_EQ(loaded.data, before.data);
 }
 
-TEST_F(SmallImage, relocPlacesMustLieWithinTheLoadedCode)
-{
+TEST_F(SmallImage, relocPlacesMustLieWithinTheLoadedCode) {
     for (std::size_t g = 0; g < 4; ++g) {
         SCOPED_TRACE(g);
         image::RelocGroups bad = groups;
@@ -177,8 +182,7 @@ TEST_F(SmallImage, relocPlacesMustLieWithinTheLoadedCode)
     }
 }
 
-TEST_F(SmallImage, applyChecksTheCopiesAndGroupsItIsGiven)
-{
+TEST_F(SmallImage, applyChecksTheCopiesAndGroupsItIsGiven) {
     image::LoadedSections loaded = load();
     loaded.data["code"].resize(0x28); // too short for the kind-3 place at 37
     const image::LoadedSections before = loaded;
@@ -203,8 +207,7 @@ TEST_F(SmallImage, applyChecksTheCopiesAndGroupsItIsGiven)
     EXPECT_EQ(applied.error(), "section var has no loaded copy");
 }
 
-TEST_F(SmallImage, loadRejectsWhatCannotBeLoaded)
-{
+TEST_F(SmallImage, loadRejectsWhatCannotBeLoaded) {
     struct Case {
         const char* what;
         std::function<void(image::ProgramImage&, image::RelocGroups&)> spoil;
@@ -217,8 +220,7 @@ TEST_F(SmallImage, loadRejectsWhatCannotBeLoaded)
         {"loaded sizes beyond what the loader accepts",
          [](image::ProgramImage& m, image::RelocGroups&) { m.sections[2].loadedSize = 0x1000000 - 0x50 + 1; },
          "section header at 0x0: var loaded size 0xffffb1 takes the loaded sections past 0x1000000 bytes"},
-        {"two sections of one name",
-         [](image::ProgramImage& m, image::RelocGroups&) { m.sections[2].name = "const"; },
+        {"two sections of one name", [](image::ProgramImage& m, image::RelocGroups&) { m.sections[2].name = "const"; },
          "section header at 0x0: a second section named const"},
         {"reloc places without a code section",
          [](image::ProgramImage& m, image::RelocGroups&) { m.sections[1].name = "text"; },
@@ -237,8 +239,7 @@ TEST_F(SmallImage, loadRejectsWhatCannotBeLoaded)
     EXPECT_TRUE(image::loadSections(model, groups));
 }
 
-TEST_F(SmallImage, listingDecodesEachFixupAndPlace)
-{
+TEST_F(SmallImage, listingDecodesEachFixupAndPlace) {
     auto listing = image::listFixups(model, groups);
     ASSERT_TRUE(listing) << listing.error();
     ASSERT_EQ(listing->fixups.size(), 5u);

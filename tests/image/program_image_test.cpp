@@ -20,28 +20,22 @@ const std::vector<std::pair<int, std::string>> dllCommandRows = {
     {0, "CreateFileA"}, {1, "SetCommTimeouts"}, {1, "GetCommState"}, {1, "SetCommState"},
     {1, "WriteFile"},   {0, "ReadFile"},        {1, "PurgeComm"},    {2, "CloseHandle"}};
 
-Bytes patterned(std::size_t size, std::uint8_t seed)
-{
+Bytes patterned(std::size_t size, std::uint8_t seed) {
     Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
     return bytes;
 }
 
-image::RelocGroups realGroups()
-{
+image::RelocGroups realGroups() {
     image::RelocGroups groups;
-    for (std::uint32_t i = 0; i < 193; ++i)
-        groups.groups[0].push_back(0x500 + 8 * i);
-    for (std::uint32_t i = 0; i < 9; ++i)
-        groups.groups[1].push_back(0x1000 + 16 * i);
+    for (std::uint32_t i = 0; i < 193; ++i) groups.groups[0].push_back(0x500 + 8 * i);
+    for (std::uint32_t i = 0; i < 9; ++i) groups.groups[1].push_back(0x1000 + 16 * i);
     groups.groups[3] = {0x2000, 0x2100};
     return groups;
 }
 
 // An image with the counts and sizes of the real one: six sections, four libraries, eight DLL commands.
-image::ProgramImage realLayoutImage(bool declareRelocShort = true)
-{
+image::ProgramImage realLayoutImage(bool declareRelocShort = true) {
     image::ProgramImage model;
     model.headerWords = {1, 3, 0, 0x2b52c};
     model.libraries = {
@@ -70,8 +64,7 @@ image::ProgramImage realLayoutImage(bool declareRelocShort = true)
     image::Section code{.name = "code", .flags = 5, .loadedSize = 0x3832, .data = patterned(0x3832, 11)};
     for (std::uint32_t i = 0; i < 138; ++i) // 127 const, 10 var and 1 code place, then the 11 service stubs
         code.fixups.push_back((0x10 + 8 * i) << 3 | (i < 127 ? 1 : i < 137 ? 2 : 3));
-    for (std::uint32_t i = 0; i < 11; ++i)
-        code.fixups.push_back((0x37c0 + 6 * i) << 3 | 0);
+    for (std::uint32_t i = 0; i < 11; ++i) code.fixups.push_back((0x37c0 + 6 * i) << 3 | 0);
 
     model.sections = {
         constSection,
@@ -93,16 +86,14 @@ protected:
     Bytes bytes = image::writeProgramImage(model).value();
 
     const image::Section& section(std::string_view name) { return *model.findSection(name); }
-    std::string expectError(const Bytes& input)
-    {
+    std::string expectError(const Bytes& input) {
         auto read = image::readProgramImage(input);
         EXPECT_FALSE(read.has_value());
         return read ? std::string() : read.error();
     }
 };
 
-TEST_F(RealLayout, writeThenReadGivesTheModelAndReadThenWriteGivesTheBytes)
-{
+TEST_F(RealLayout, writeThenReadGivesTheModelAndReadThenWriteGivesTheBytes) {
     auto read = image::readProgramImage(bytes);
     ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(*read, model);
@@ -111,8 +102,7 @@ TEST_F(RealLayout, writeThenReadGivesTheModelAndReadThenWriteGivesTheBytes)
     EXPECT_EQ(*again, bytes);
 }
 
-TEST(RelocDeclaration, fullDeclarationRoundTripsWithoutTrailingBytes)
-{
+TEST(RelocDeclaration, fullDeclarationRoundTripsWithoutTrailingBytes) {
     image::ProgramImage model = realLayoutImage(false);
     EXPECT_EQ(model.findSection("@reloc1")->data.size(), 0x340u);
     Bytes bytes = image::writeProgramImage(model).value();
@@ -123,12 +113,10 @@ TEST(RelocDeclaration, fullDeclarationRoundTripsWithoutTrailingBytes)
     EXPECT_EQ(read->relocGroups().value(), realGroups());
 }
 
-TEST_F(RealLayout, headerOffsetsLandWhereTheChainSays)
-{
+TEST_F(RealLayout, headerOffsetsLandWhereTheChainSays) {
     const std::size_t listStart = 0x98 + 8 * 8;
     std::size_t listEnd = listStart;
-    while (!(bytes[listEnd] == 0 && bytes[listEnd + 1] == 0))
-        ++listEnd;
+    while (!(bytes[listEnd] == 0 && bytes[listEnd + 1] == 0)) ++listEnd;
     EXPECT_EQ(loadU32(bytes, 0x24), listEnd + 2); // the chain starts right after the empty record
     EXPECT_EQ(loadU32(bytes, 0x38), 8u);
 
@@ -167,8 +155,7 @@ TEST_F(RealLayout, headerOffsetsLandWhereTheChainSays)
     EXPECT_EQ(section("code").dataOffset - section("code").headerOffset, 0x28cu);
 }
 
-TEST_F(RealLayout, entryAndDllCommandNamesResolve)
-{
+TEST_F(RealLayout, entryAndDllCommandNamesResolve) {
     auto read = image::readProgramImage(bytes).value();
     EXPECT_EQ(read.entryCodeOffset().value(), 0x37aau);
     auto names = read.dllCommandNames();
@@ -181,8 +168,7 @@ TEST_F(RealLayout, entryAndDllCommandNamesResolve)
     EXPECT_EQ(read.libraries[3].description, "\xb8\xa8\xd6\xfa");
 }
 
-TEST_F(RealLayout, entryOutsideTheCodeIsReported)
-{
+TEST_F(RealLayout, entryOutsideTheCodeIsReported) {
     for (std::uint32_t entry : {section("code").dataOffset - 1, section("code").dataOffset + 0x3832}) {
         model.entryImageOffset = entry;
         auto offset = model.entryCodeOffset();
@@ -191,8 +177,7 @@ TEST_F(RealLayout, entryOutsideTheCodeIsReported)
     }
 }
 
-TEST_F(RealLayout, dllCommandNameOutsideTheConstDataIsReported)
-{
+TEST_F(RealLayout, dllCommandNameOutsideTheConstDataIsReported) {
     model.dllCommands[2].functionNameOffset = 0x12c;
     auto names = model.dllCommandNames();
     ASSERT_FALSE(names);
@@ -200,8 +185,7 @@ TEST_F(RealLayout, dllCommandNameOutsideTheConstDataIsReported)
                              "(size 0x12c)");
 }
 
-TEST_F(RealLayout, relocGroupsAreReadByCountPastTheDeclaredEnd)
-{
+TEST_F(RealLayout, relocGroupsAreReadByCountPastTheDeclaredEnd) {
     const image::Section& reloc = section("@reloc1");
     EXPECT_EQ(loadU32(bytes, reloc.headerOffset + 36), 0x33cu); // loaded size
     EXPECT_EQ(loadU32(bytes, reloc.headerOffset + 40), 0x33cu); // stored size
@@ -224,16 +208,16 @@ TEST_F(RealLayout, relocGroupsAreReadByCountPastTheDeclaredEnd)
     Bytes cut(bytes.begin(), bytes.end() - 4);
     auto short_ = image::readProgramImage(cut);
     ASSERT_FALSE(short_);
-    EXPECT_EQ(short_.error(), "@reloc1 group 4 at " + hex(group3 + 4) + ": count 2 runs past the end (" +
-                                  hex(cut.size()) + ")");
+    EXPECT_EQ(short_.error(),
+              "@reloc1 group 4 at " + hex(group3 + 4) + ": count 2 runs past the end (" + hex(cut.size()) + ")");
 }
 
-TEST(RelocBytes, countsThenPlacesPerGroup)
-{
+TEST(RelocBytes, countsThenPlacesPerGroup) {
     image::RelocGroups groups;
     groups.groups[0] = {0x10};
     groups.groups[3] = {0x20, 0x24};
-    const Bytes expected = {1, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0x20, 0, 0, 0, 0x24, 0, 0, 0};
+    const Bytes expected = {1, 0, 0, 0, 0x10, 0, 0,    0, 0, 0, 0,    0, 0, 0,
+                            0, 0, 2, 0, 0,    0, 0x20, 0, 0, 0, 0x24, 0, 0, 0};
     EXPECT_EQ(image::relocBytes(groups), expected);
     image::Section reloc = image::makeRelocSection(groups);
     EXPECT_EQ(reloc.loadedSize, expected.size() - 4);
@@ -241,8 +225,7 @@ TEST(RelocBytes, countsThenPlacesPerGroup)
     EXPECT_EQ(reloc.trailing, Bytes(expected.end() - 4, expected.end()));
 }
 
-TEST(TruncatedHeader, everyLengthShorterThanTheHeaderIsAnError)
-{
+TEST(TruncatedHeader, everyLengthShorterThanTheHeaderIsAnError) {
     // With eight DLL commands the header is 0x58 fixed bytes and two arrays of eight offsets.
     const Bytes full = image::writeProgramImage(realLayoutImage()).value();
     for (std::size_t length = 0; length < 0x98; ++length) {
@@ -250,16 +233,16 @@ TEST(TruncatedHeader, everyLengthShorterThanTheHeaderIsAnError)
         auto read = image::readProgramImage(cut);
         ASSERT_FALSE(read) << length;
         if (length < 0x58)
-            EXPECT_EQ(read.error(), "header at 0x0: image size " + hex(length) +
-                                        " is shorter than the 0x58-byte fixed header");
+            EXPECT_EQ(read.error(),
+                      "header at 0x0: image size " + hex(length) + " is shorter than the 0x58-byte fixed header");
         else
             EXPECT_EQ(read.error(), "header at 0x38: DLL-command count 8 puts the name offset arrays past the "
-                                    "image (size " + hex(length) + ")");
+                                    "image (size " +
+                                        hex(length) + ")");
     }
 }
 
-TEST_F(RealLayout, everyTruncationIsAnErrorNamingAnOffset)
-{
+TEST_F(RealLayout, everyTruncationIsAnErrorNamingAnOffset) {
     // The @reloc1 groups run to the last byte, so no shorter prefix is a whole image.
     for (std::size_t length = 0; length < bytes.size(); ++length) {
         Bytes cut(bytes.begin(), bytes.begin() + length); // its own buffer, so ASan sees any overread
@@ -276,17 +259,15 @@ struct Patch {
     std::function<std::string(const image::ProgramImage&, std::size_t imageSize)> message;
 };
 
-std::uint32_t headerOf(const image::ProgramImage& m, std::string_view name)
-{
+std::uint32_t headerOf(const image::ProgramImage& m, std::string_view name) {
     return m.findSection(name)->headerOffset;
 }
 
-TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
-{
+TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset) {
     using M = const image::ProgramImage&;
     const std::vector<Patch> patches = {
-        {"chain loops back to the first section",
-         [](M m) { return headerOf(m, "@reloc1") + 4; }, [](M m, std::size_t) { return headerOf(m, "const"); },
+        {"chain loops back to the first section", [](M m) { return headerOf(m, "@reloc1") + 4; },
+         [](M m, std::size_t) { return headerOf(m, "const"); },
          [](M m, std::size_t) {
              return "section header at " + hex(headerOf(m, "@reloc1")) + ": next header offset " +
                     hex(headerOf(m, "const")) + " loops back to an earlier section";
@@ -303,22 +284,25 @@ TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
              return "section header at " + hex(headerOf(m, "code")) + ": next header offset " + hex(size - 20) +
                     " leaves the image (size " + hex(size) + ")";
          }},
-        {"first header far outside", [](M) { return std::size_t(0x24); },
-         [](M, std::size_t) { return 0xfffffff0u; },
+        {"first header far outside", [](M) { return std::size_t(0x24); }, [](M, std::size_t) { return 0xfffffff0u; },
          [](M, std::size_t size) {
              return "header at 0x24: first section header offset 0xfffffff0 leaves the image (size " + hex(size) + ")";
          }},
         {"fixup count whose byte count wraps 32 bits", [](M m) { return headerOf(m, "form") + 48; },
          [](M, std::size_t) { return 0x40000000u; },
          [](M m, std::size_t size) {
-             return "section header at " + hex(headerOf(m, "form")) + ": fixup count 1073741824 runs past the image "
-                    "(size " + hex(size) + ")";
+             return "section header at " + hex(headerOf(m, "form")) +
+                    ": fixup count 1073741824 runs past the image "
+                    "(size " +
+                    hex(size) + ")";
          }},
         {"largest fixup count", [](M m) { return headerOf(m, "code") + 48; },
          [](M, std::size_t) { return 0xffffffffu; },
          [](M m, std::size_t size) {
-             return "section header at " + hex(headerOf(m, "code")) + ": fixup count 4294967295 runs past the image "
-                    "(size " + hex(size) + ")";
+             return "section header at " + hex(headerOf(m, "code")) +
+                    ": fixup count 4294967295 runs past the image "
+                    "(size " +
+                    hex(size) + ")";
          }},
         {"header size disagrees with the fixup count", [](M m) { return std::size_t(headerOf(m, "const")); },
          [](M, std::size_t) { return 56u + 4 * 9 + 1; },
@@ -368,7 +352,8 @@ TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
              return "section header at " + hex(headerOf(m, "help")) + ": name padding at " +
                     hex(headerOf(m, "help") + 20) + " is not zero";
          }},
-        {"@reloc1 group count runs past the image", [](M m) { return std::size_t(m.findSection("@reloc1")->dataOffset); },
+        {"@reloc1 group count runs past the image",
+         [](M m) { return std::size_t(m.findSection("@reloc1")->dataOffset); },
          [](M, std::size_t) { return 0x40000000u; },
          [](M m, std::size_t size) {
              return "@reloc1 group 1 at " + hex(m.findSection("@reloc1")->dataOffset) +
@@ -383,16 +368,14 @@ TEST_F(RealLayout, malformedFieldsAreErrorsNamingFieldAndOffset)
     }
 }
 
-TEST_F(RealLayout, nameFillingAllTwentyFourBytesIsRejected)
-{
+TEST_F(RealLayout, nameFillingAllTwentyFourBytesIsRejected) {
     const std::size_t name = section("help").headerOffset + 12;
     std::memset(bytes.data() + name, 'A', 24);
     EXPECT_EQ(expectError(bytes), "section header at " + hex(section("help").headerOffset) + ": name at " + hex(name) +
                                       " is not NUL-terminated within 24 bytes");
 }
 
-TEST(LibraryList, malformedListsAreErrors)
-{
+TEST(LibraryList, malformedListsAreErrors) {
     struct Case {
         std::string what, tail, message;
     };
@@ -418,8 +401,7 @@ TEST(LibraryList, malformedListsAreErrors)
     }
 }
 
-TEST(LibraryList, endsAtTheFirstEmptyRecordNotTheFirstNul)
-{
+TEST(LibraryList, endsAtTheFirstEmptyRecordNotTheFirstNul) {
     image::ProgramImage model;
     model.libraries = {{"a", "b", "c", "d", "e"}, {"f", "g", "h", "i", ""}};
     model.sections = {{.name = "help", .loadedSize = 1, .data = {7}}};
@@ -432,8 +414,7 @@ TEST(LibraryList, endsAtTheFirstEmptyRecordNotTheFirstNul)
     EXPECT_EQ(read->sections, model.sections);
 }
 
-TEST(SectionChain, moreSectionsThanTheBoundAreRejected)
-{
+TEST(SectionChain, moreSectionsThanTheBoundAreRejected) {
     image::ProgramImage model;
     for (std::size_t i = 0; i <= image::maxSections; ++i)
         model.sections.push_back({.name = "s" + std::to_string(i), .loadedSize = 0});
@@ -446,8 +427,7 @@ TEST(SectionChain, moreSectionsThanTheBoundAreRejected)
     EXPECT_TRUE(image::readProgramImage(image::writeProgramImage(model).value()));
 }
 
-TEST(Writer, refusesModelsItCannotStore)
-{
+TEST(Writer, refusesModelsItCannotStore) {
     struct Case {
         std::string what;
         std::function<void(image::ProgramImage&)> spoil;

@@ -33,7 +33,8 @@ struct FormData {
 void expectErrorMentions(const std::expected<std::vector<Window>, std::string>& read,
                          const std::vector<std::string>& parts) {
     ASSERT_FALSE(read.has_value());
-    for (const auto& part : parts) EXPECT_NE(read.error().find(part), std::string::npos) << read.error() << "\n  lacks: " << part;
+    for (const auto& part : parts)
+        EXPECT_NE(read.error().find(part), std::string::npos) << read.error() << "\n  lacks: " << part;
 }
 
 struct Fault {
@@ -48,26 +49,37 @@ TEST(WindowLayoutErrors, EachFaultNamesItsFieldAndOffset) {
     const std::string button = "unit record 1 (unit " + hex(ui::mainWindow::按钮6.unitId) + ") at " + hex(f.button);
     const std::vector<Fault> faults = {
         {"empty data", [](Bytes& b) { b.clear(); }, {"window table", "table size at 0x0", "ends at 0x0"}},
-        {"table size not a multiple of 8", [](Bytes& b) { putU32(b, 0, 12); }, {"table size 12 at 0x0", "multiple of 8"}},
-        {"table running past the data", [](Bytes& b) { putU32(b, 0, 8 * 0x10000); },
+        {"table size not a multiple of 8",
+         [](Bytes& b) { putU32(b, 0, 12); },
+         {"table size 12 at 0x0", "multiple of 8"}},
+        {"table running past the data",
+         [](Bytes& b) { putU32(b, 0, 8 * 0x10000); },
          {"table size 524288 at 0x0 runs past the data ending at " + end}},
-        {"8 * record count overflowing 32 bits", [](Bytes& b) { putU32(b, FormData::recordCount, 0x20000000); },
+        {"8 * record count overflowing 32 bits",
+         [](Bytes& b) { putU32(b, FormData::recordCount, 0x20000000); },
          {"window 0 (id 0x52010001) block at 0x14", "record count 536870912 at 0x24", "run past the window block"}},
-        {"largest record count", [](Bytes& b) { putU32(b, FormData::recordCount, 0xffffffff); },
+        {"largest record count",
+         [](Bytes& b) { putU32(b, FormData::recordCount, 0xffffffff); },
          {"record count 4294967295 at 0x24", "run past the window block"}},
-        {"no records at all", [](Bytes& b) { putU32(b, FormData::recordCount, 0); },
+        {"no records at all",
+         [](Bytes& b) { putU32(b, FormData::recordCount, 0); },
          {"record count 0 at 0x24", "own record is missing"}},
-        {"body size running past the data", [](Bytes& b) { putU32(b, FormData::bodySize, 0xfffffff0); },
+        {"body size running past the data",
+         [](Bytes& b) { putU32(b, FormData::bodySize, 0xfffffff0); },
          {"body size 4294967280 at 0x28 runs past the data ending at " + end}},
-        {"record offset past the block", [](Bytes& b) { putU32(b, FormData::offsets + 4, 0x100000); },
+        {"record offset past the block",
+         [](Bytes& b) { putU32(b, FormData::offsets + 4, 0x100000); },
          {"record offset 0x100000 of record 1 at " + hex(FormData::offsets + 4), "runs past the window block"}},
-        {"record offset leaving a gap", [](Bytes& b) { putU32(b, FormData::offsets + 4, u32At(b, FormData::offsets + 4) + 4); },
+        {"record offset leaving a gap",
+         [](Bytes& b) { putU32(b, FormData::offsets + 4, u32At(b, FormData::offsets + 4) + 4); },
          {"of record 1 at " + hex(FormData::offsets + 4), "not where the previous record ends"}},
-        {"record size running past the block", [](Bytes& b) { putU32(b, FormData::area, 0x7fffffff); },
+        {"record size running past the block",
+         [](Bytes& b) { putU32(b, FormData::area, 0x7fffffff); },
          {"unit record 0 (unit 0x6010000) at 0xd4", "record size 2147483647 at 0xd4 runs past the window block"}},
         {"name without its NUL",
          [&f](Bytes& b) { std::fill(b.begin() + f.button + 28, b.begin() + f.button + FormData::buttonSize, 0x41); },
-         {button, "name at " + hex(f.button + 28) + " has no NUL before the record ends at " + hex(f.button + FormData::buttonSize)}},
+         {button, "name at " + hex(f.button + 28) + " has no NUL before the record ends at " +
+                      hex(f.button + FormData::buttonSize)}},
         {"caption length running past the property block",
          [&f](Bytes& b) { putU32(b, f.button + FormData::buttonCaptionLength, 300); },
          {button, "caption length 300 at " + hex(f.button + FormData::buttonCaptionLength) +
@@ -75,9 +87,13 @@ TEST(WindowLayoutErrors, EachFaultNamesItsFieldAndOffset) {
         {"binding count whose bytes overflow 32 bits",
          [&f](Bytes& b) { putU32(b, f.button + FormData::buttonBindingCount, 0x20000000); },
          {button, "binding count 536870912 at " + hex(f.button + FormData::buttonBindingCount)}},
-        {"window's own record of another kind", [](Bytes& b) { putU32(b, FormData::area + 4, typeId::button); },
+        {"window's own record of another kind",
+         [](Bytes& b) { putU32(b, FormData::area + 4, typeId::button); },
          {"unit record 0", "type id 0x1000b", "window's own record"}},
-        {"bytes after the last window block", [](Bytes& b) { b.insert(b.end(), {1, 2, 3}); },
+        {"bytes after the last window block",
+         [](Bytes& b) {
+             b.insert(b.end(), {1, 2, 3});
+         },
          {"3 bytes after the last window block, from " + end}},
     };
     for (const auto& fault : faults) {
@@ -127,23 +143,31 @@ TEST(WindowLayoutErrors, RecordFaultsNameTheFieldAtItsOffsetInTheData) {
         std::vector<std::string> mentions;
     } cases[] = {
         {"name without its NUL", noNul, {"name at 0x21c has no NUL before the record ends at 0x21f"}},
-        {"list length running past the record", longList,
+        {"list length running past the record",
+         longList,
          {"list length 4096 at " + hex(base + 4 + 4 + 20 + 3 + 4 + 16 + 8) + " runs past the record"}},
-        {"property block shorter than its version word", buttonRecordWith(typeId::button, {1, 0}),
-         {"property block version at " + hex(blockAt) + " needs 4 bytes but the property block ends at " + hex(blockAt + 2)}},
-        {"timer block without its interval", buttonRecordWith(typeId::timer, {1, 0, 0, 0}),
+        {"property block shorter than its version word",
+         buttonRecordWith(typeId::button, {1, 0}),
+         {"property block version at " + hex(blockAt) + " needs 4 bytes but the property block ends at " +
+          hex(blockAt + 2)}},
+        {"timer block without its interval",
+         buttonRecordWith(typeId::timer, {1, 0, 0, 0}),
          {"interval at " + hex(blockAt + 4) + " needs 4 bytes"}},
-        {"font block running past the property block", buttonRecordWith(typeId::button, shortFont),
+        {"font block running past the property block",
+         buttonRecordWith(typeId::button, shortFont),
          {"font block length 60 at " + hex(blockAt + 20) + " runs past the property block ending at " +
           hex(blockAt + shortFont.size())}},
-        {"record size past the bytes given", Bytes{0x10, 0, 0, 0, 0}, {"record size 16 at 0x200 runs past the data ending at 0x205"}},
+        {"record size past the bytes given",
+         Bytes{0x10, 0, 0, 0, 0},
+         {"record size 16 at 0x200 runs past the data ending at 0x205"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto read = readUnitRecord(c.record, 0x16010100, base);
         ASSERT_FALSE(read.has_value());
         EXPECT_NE(read.error().find("unit record (unit 0x16010100) at 0x200: "), std::string::npos) << read.error();
-        for (const auto& part : c.mentions) EXPECT_NE(read.error().find(part), std::string::npos) << read.error() << "\n  lacks: " << part;
+        for (const auto& part : c.mentions)
+            EXPECT_NE(read.error().find(part), std::string::npos) << read.error() << "\n  lacks: " << part;
     }
 }
 

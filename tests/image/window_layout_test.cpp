@@ -71,10 +71,10 @@ void expectFont(const std::optional<FontBlock>& font, std::int32_t height, std::
     EXPECT_EQ(font->escapement, 2);
     EXPECT_EQ(font->orientation, 3);
     EXPECT_EQ(font->weight, 700);
-    EXPECT_EQ((std::array<std::uint8_t, 8>{font->italic, font->underline, font->strikeOut, font->charSet,
-                                           font->outPrecision, font->clipPrecision, font->quality,
-                                           font->pitchAndFamily}),
-              (std::array<std::uint8_t, 8>{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
+    EXPECT_EQ(
+        (std::array<std::uint8_t, 8>{font->italic, font->underline, font->strikeOut, font->charSet, font->outPrecision,
+                                     font->clipPrecision, font->quality, font->pitchAndFamily}),
+        (std::array<std::uint8_t, 8>{0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}));
     EXPECT_EQ(font->face(), face);
     EXPECT_EQ(font->faceName[31], 0xee);
 }
@@ -263,8 +263,8 @@ TEST(WindowLayoutRecords, RecordsWithoutPropertiesEndAfterTheReservedRun) {
     ASSERT_TRUE(read.has_value()) << read.error();
     namespace m = ui::mainWindow;
     namespace s = ui::settingsWindow;
-    for (runtime::ControlRef c : {m::编辑框1, m::标签1, m::时钟1, m::时钟2, s::调节器1, s::调节器2, s::调节器3,
-                                  s::调节器4, s::调节器5}) {
+    for (runtime::ControlRef c :
+         {m::编辑框1, m::标签1, m::时钟1, m::时钟2, s::调节器1, s::调节器2, s::调节器3, s::调节器4, s::调节器5}) {
         const UnitRecord& unit = declared(declaredWindows, c);
         SCOPED_TRACE(unit.name);
         const Bytes bytes = writeUnitRecord(unit).value();
@@ -299,7 +299,8 @@ TEST(WindowLayoutRecords, BindingToCodeOffsetZeroIsARealBinding) {
 TEST(WindowLayoutBlocks, LabelFieldsAreReadAtTheirOffsets) {
     Bytes b;
     appendU32(b, 2);
-    for (std::uint32_t v : {0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x41, 0x42, 0x51, 0x52, 0x53, 0x61, 0x62, 0x63})
+    for (std::uint32_t v :
+         {0x11, 0x12, 0x13, 0x21, 0x22, 0x23, 0x31, 0x32, 0x41, 0x42, 0x51, 0x52, 0x53, 0x61, 0x62, 0x63})
         appendU32(b, v);
     ASSERT_EQ(b.size(), 68u);
     appendFont(b, -16, "DigifaceWide");

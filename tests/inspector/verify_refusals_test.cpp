@@ -22,7 +22,8 @@ using Bytes = std::vector<std::uint8_t>;
 using image::imageBytes::hex;
 
 void putI32(Bytes& bytes, std::size_t at, std::int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes.at(at + i) = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
 }
 
 // Where the fields of the embedded image lie.
@@ -30,7 +31,7 @@ struct Places {
     Bytes bytes;
     std::size_t formData = 0;
     std::size_t codeData = 0;
-    std::size_t firstLibraryName = 0; // where "corelib" is stored in the library list
+    std::size_t firstLibraryName = 0;  // where "corelib" is stored in the library list
     image::GeometryOffsets geometryAt; // within the form section's data
     std::vector<image::DllCommandNames> dll;
 
@@ -76,8 +77,7 @@ void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
 
 Damage geometry(const char* name, std::size_t window, std::size_t unit, int field, std::int32_t value,
                 const std::string& text) {
-    return {name,
-            [=](Bytes& b, const Places& p) { putI32(b, p.formData + p.inForm(window, unit, field), value); },
+    return {name, [=](Bytes& b, const Places& p) { putI32(b, p.formData + p.inForm(window, unit, field), value); },
             [=](const Places& p) {
                 return std::vector<std::string>{"form section at " + hex(p.formData),
                                                 "unit record " + std::to_string(unit),
@@ -118,20 +118,21 @@ INSTANTIATE_TEST_SUITE_P(
                    const std::size_t n = p.dll.size();
                    const auto from = image::fixedHeaderSize + 4 * (n + p.dllIndex("ReadFile"));
                    const auto to = image::fixedHeaderSize + 4 * (n + p.dllIndex("WriteFile"));
-                   std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), 4, b.begin() + static_cast<std::ptrdiff_t>(to));
+                   std::copy_n(b.begin() + static_cast<std::ptrdiff_t>(from), 4,
+                               b.begin() + static_cast<std::ptrdiff_t>(to));
                },
                [](const Places& p) {
                    const auto later = std::max(p.dllIndex("ReadFile"), p.dllIndex("WriteFile"));
                    const auto earlier = std::min(p.dllIndex("ReadFile"), p.dllIndex("WriteFile"));
-                   return std::vector<std::string>{"DLL command " + std::to_string(later),
-                                                   "function name offset at " + hex(image::fixedHeaderSize + 4 * (p.dll.size() + later)),
-                                                   "declares \"ReadFile\"",
-                                                   "as DLL command " + std::to_string(earlier) + " does"};
+                   return std::vector<std::string>{
+                       "DLL command " + std::to_string(later),
+                       "function name offset at " + hex(image::fixedHeaderSize + 4 * (p.dll.size() + later)),
+                       "declares \"ReadFile\"", "as DLL command " + std::to_string(earlier) + " does"};
                }},
         // What the loader checked and verify used to skip.
-        Damage{"firstLibraryIsNotCorelib",
-               [](Bytes& b, const Places& p) { b.at(p.firstLibraryName) = 'k'; },
-               [](const Places&) { return std::vector<std::string>{"library list: the first library must be corelib"}; }},
+        Damage{
+            "firstLibraryIsNotCorelib", [](Bytes& b, const Places& p) { b.at(p.firstLibraryName) = 'k'; },
+            [](const Places&) { return std::vector<std::string>{"library list: the first library must be corelib"}; }},
         Damage{"clickHandlerRecordSaysItTakesAStep",
                [](Bytes& b, const Places& p) { putI32(b, p.codeData + ui::codeOffset::settingsButton + 8, 1); },
                [](const Places&) {

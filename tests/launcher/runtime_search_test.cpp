@@ -79,9 +79,9 @@ TEST_P(LauncherSearch, EndsWithTheExpectedCodeAndMessage) {
     ASSERT_GE(watch, 0);
     if (fs::exists(box.settingsFile())) inotify_add_watch(watch, box.settingsFile().c_str(), IN_OPEN);
 
-    const auto run = runProgram(box.launcher(), {{"HOME", box.configHome().parent_path()},
-                                                 {"XDG_CONFIG_HOME", box.configHome()},
-                                                 {"PATH", "/usr/bin:/bin"}});
+    const auto run = runProgram(
+        box.launcher(),
+        {{"HOME", box.configHome().parent_path()}, {"XDG_CONFIG_HOME", box.configHome()}, {"PATH", "/usr/bin:/bin"}});
     char events[4096];
     const bool settingsOpened = read(watch, events, sizeof events) > 0;
     close(watch);
@@ -120,83 +120,105 @@ INSTANTIATE_TEST_SUITE_P(
                        fs::copy_file(FAKE_NULL_ENTRY, b.installed());
                        b.installAt(b.installDir().string());
                    },
-                   0, {asked, ran}, false, true},
+                   0,
+                   {asked, ran},
+                   false,
+                   true},
         SearchCase{"installedPathWithTrailingSlash",
                    [](const Sandbox& b) {
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.installAt(b.installDir().string() + "/");
                    },
-                   0, {asked, ran}},
+                   0,
+                   {asked, ran}},
         SearchCase{"installedPathWithoutTrailingSlash",
                    [](const Sandbox& b) {
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.installAt(b.installDir().string());
                    },
-                   0, {asked, ran}},
+                   0,
+                   {asked, ran}},
         SearchCase{"installedWhenBesideIsNotALibrary",
                    [](const Sandbox& b) {
                        std::ofstream(b.beside()) << "not a library\n";
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.installAt(b.installDir().string());
                    },
-                   0, {asked, ran}},
+                   0,
+                   {asked, ran}},
         SearchCase{"longExecutableAndInstallationPaths",
                    [](const Sandbox& b) {
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.installAt(b.installDir().string());
                    },
-                   0, {asked, ran}, true},
+                   0,
+                   {asked, ran},
+                   true},
         // Relative to the directory the launcher starts in, where it would find the library.
         SearchCase{"relativeInstalledPathRefused",
                    [](const Sandbox& b) {
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.installAt(fs::relative(b.installDir(), fs::current_path()).string());
                    },
-                   255, {"is not an absolute directory", failure}},
+                   255,
+                   {"is not an absolute directory", failure}},
         SearchCase{"noSettingsFile", [](const Sandbox&) {}, 255, {failure}},
         SearchCase{"pathMissing",
                    [](const Sandbox& b) {
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.writeSettings("[Install]\nOther=" + b.installDir().string() + "\n");
                    },
-                   255, {failure}},
+                   255,
+                   {failure}},
         SearchCase{"rtxMissing", [](const Sandbox& b) { b.installAt(b.installDir().string()); }, 255, {failure}},
         SearchCase{"rtxNotALibrary",
                    [](const Sandbox& b) {
-                       std::ofstream(b.installed()) << "\x7f" "ELF but nothing more";
+                       std::ofstream(b.installed()) << "\x7f"
+                                                       "ELF but nothing more";
                        b.installAt(b.installDir().string());
                    },
-                   255, {failure}},
+                   255,
+                   {failure}},
         SearchCase{"rtxIsADirectory",
                    [](const Sandbox& b) {
                        fs::create_directory(b.installed());
                        b.installAt(b.installDir().string());
                    },
-                   255, {failure}},
-        SearchCase{"truncatedBeside", [](const Sandbox& b) { truncated(FAKE_RETURNS_42, b.beside(), 4096); }, 255,
+                   255,
                    {failure}},
+        SearchCase{
+            "truncatedBeside", [](const Sandbox& b) { truncated(FAKE_RETURNS_42, b.beside(), 4096); }, 255, {failure}},
         SearchCase{"truncatedInstalled",
                    [](const Sandbox& b) {
                        truncated(FAKE_RETURNS_42, b.installed(), 4096);
                        b.installAt(b.installDir().string());
                    },
-                   255, {failure}},
-        SearchCase{"fifoBeside", [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.beside().c_str(), 0600), 0); }, 255,
+                   255,
                    {failure}},
+        SearchCase{
+            "fifoBeside", [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.beside().c_str(), 0600), 0); }, 255, {failure}},
         SearchCase{"fifoInstalled",
                    [](const Sandbox& b) {
                        ASSERT_EQ(mkfifo(b.installed().c_str(), 0600), 0);
                        b.installAt(b.installDir().string());
                    },
-                   255, {failure}},
-        SearchCase{"exportMissingIsUnloadedFirst", [](const Sandbox& b) { fs::copy_file(FAKE_NO_EXPORT, b.beside()); },
-                   255, {unloaded, failure}},
-        SearchCase{"nullEntryIsUnloadedFirst", [](const Sandbox& b) { fs::copy_file(FAKE_NULL_ENTRY, b.beside()); },
-                   255, {asked, unloaded, failure}},
+                   255,
+                   {failure}},
+        SearchCase{"exportMissingIsUnloadedFirst",
+                   [](const Sandbox& b) { fs::copy_file(FAKE_NO_EXPORT, b.beside()); },
+                   255,
+                   {unloaded, failure}},
+        SearchCase{"nullEntryIsUnloadedFirst",
+                   [](const Sandbox& b) { fs::copy_file(FAKE_NULL_ENTRY, b.beside()); },
+                   255,
+                   {asked, unloaded, failure}},
         SearchCase{"entryReturning42StillEndsWithZero",
-                   [](const Sandbox& b) { fs::copy_file(FAKE_RETURNS_42, b.beside()); }, 0, {asked, ran}},
+                   [](const Sandbox& b) { fs::copy_file(FAKE_RETURNS_42, b.beside()); },
+                   0,
+                   {asked, ran}},
         SearchCase{"runtimeRefusingTheImageIsAFailure",
-                   [](const Sandbox& b) { fs::copy_file(FAKE_REFUSES_IMAGE, b.beside()); }, 255,
+                   [](const Sandbox& b) { fs::copy_file(FAKE_REFUSES_IMAGE, b.beside()); },
+                   255,
                    {asked, ran, failure}}),
     [](const auto& info) { return std::string(info.param.name); });
 

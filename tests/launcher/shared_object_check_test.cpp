@@ -59,27 +59,26 @@ TEST_P(SharedObjectCheck, RefusesWhatTheLoaderCouldNotMapSafely) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SharedObjectCheck,
-    ::testing::Values(
-        CheckCase{"sound", [](Bytes&) {}, nullptr},
-        CheckCase{"empty", [](Bytes& b) { b.clear(); }, "shorter than the ELF header"},
-        CheckCase{"shorterThanHeader", [](Bytes& b) { b.resize(40); }, "shorter than the ELF header"},
-        CheckCase{"noMagic", [](Bytes& b) { b[1] = 'X'; }, "no ELF magic"},
-        CheckCase{"otherClass", [](Bytes& b) { b[EI_CLASS] = ELFCLASS32; }, "ELF class"},
-        CheckCase{"otherByteOrder", [](Bytes& b) { b[EI_DATA] = ELFDATA2MSB; }, "byte order"},
-        CheckCase{"executableNotSharedObject", [](Bytes& b) { header(b).e_type = ET_EXEC; }, "e_type"},
-        CheckCase{"otherMachine", [](Bytes& b) { header(b).e_machine = EM_RISCV; }, "e_machine"},
-        CheckCase{"programHeaderSize", [](Bytes& b) { header(b).e_phentsize = 32; }, "e_phentsize"},
-        CheckCase{"programHeadersBeyondEnd", [](Bytes& b) { header(b).e_phoff = 0xFFFFFFFFFFFFFF00ull; },
-                  "program headers beyond"},
-        CheckCase{"segmentCutOff", [](Bytes& b) { b.resize(4096); }, "loadable segment beyond"},
-        CheckCase{"segmentSizeOverflows",
-                  [](Bytes& b) {
-                      auto& h = header(b);
-                      auto* segments = reinterpret_cast<Elf64_Phdr*>(b.data() + h.e_phoff);
-                      for (int i = 0; i < h.e_phnum; ++i)
-                          if (segments[i].p_type == PT_LOAD) segments[i].p_filesz = ~0ull - 8;
-                  },
-                  "loadable segment beyond"}),
+    ::testing::Values(CheckCase{"sound", [](Bytes&) {}, nullptr},
+                      CheckCase{"empty", [](Bytes& b) { b.clear(); }, "shorter than the ELF header"},
+                      CheckCase{"shorterThanHeader", [](Bytes& b) { b.resize(40); }, "shorter than the ELF header"},
+                      CheckCase{"noMagic", [](Bytes& b) { b[1] = 'X'; }, "no ELF magic"},
+                      CheckCase{"otherClass", [](Bytes& b) { b[EI_CLASS] = ELFCLASS32; }, "ELF class"},
+                      CheckCase{"otherByteOrder", [](Bytes& b) { b[EI_DATA] = ELFDATA2MSB; }, "byte order"},
+                      CheckCase{"executableNotSharedObject", [](Bytes& b) { header(b).e_type = ET_EXEC; }, "e_type"},
+                      CheckCase{"otherMachine", [](Bytes& b) { header(b).e_machine = EM_RISCV; }, "e_machine"},
+                      CheckCase{"programHeaderSize", [](Bytes& b) { header(b).e_phentsize = 32; }, "e_phentsize"},
+                      CheckCase{"programHeadersBeyondEnd", [](Bytes& b) { header(b).e_phoff = 0xFFFFFFFFFFFFFF00ull; },
+                                "program headers beyond"},
+                      CheckCase{"segmentCutOff", [](Bytes& b) { b.resize(4096); }, "loadable segment beyond"},
+                      CheckCase{"segmentSizeOverflows",
+                                [](Bytes& b) {
+                                    auto& h = header(b);
+                                    auto* segments = reinterpret_cast<Elf64_Phdr*>(b.data() + h.e_phoff);
+                                    for (int i = 0; i < h.e_phnum; ++i)
+                                        if (segments[i].p_type == PT_LOAD) segments[i].p_filesz = ~0ull - 8;
+                                },
+                                "loadable segment beyond"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SharedObjectCheck, RefusesADirectory) {

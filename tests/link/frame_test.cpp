@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Beyond one byte the field is held at FF so the frame keeps its nine bytes.
                       FrameCase{"300", "5", "0", "0", "0", {0, 0, 0x05, 0xFF, 0, 0, 0, 0xAB, 0xCD}}),
     testing_support::namedBy([](const FrameCase& c) {
-        return std::string("game") + c.minutes + "_" + c.seconds + "_" + c.tenths + "_shot" + c.shotSeconds + "_" + c.shotTenths;
+        return std::string("game") + c.minutes + "_" + c.seconds + "_" + c.tenths + "_shot" + c.shotSeconds + "_" +
+               c.shotTenths;
     }));
 
 TEST_F(FramesOnTheLine, TheFrameTextPassesThrough标签1) {
@@ -76,7 +77,7 @@ TEST_F(FramesOnTheLine, EveryTickSendsAFrameAlsoWhenNothingChanged) {
 
 TEST(FrameField, PadsAndHoldsWithinOneByte) {
     testing_support::HeadlessRuntime rt{{}, {}};
-    const std::pair<const char*, const char*> cases[] = {{"0", "00"}, {"7", "07"}, {"15", "0F"}, {"59", "3B"},
+    const std::pair<const char*, const char*> cases[] = {{"0", "00"},  {"7", "07"},   {"15", "0F"},  {"59", "3B"},
                                                          {"99", "63"}, {"255", "FF"}, {"256", "FF"}, {"-1", "00"}};
     for (auto [in, out] : cases) EXPECT_STREQ(links::frameField(in).c_str(), out) << in;
     EXPECT_EQ(rt.liveBlocks(), 0);

@@ -15,8 +15,8 @@ struct Named {
     std::uint32_t argCount;
 };
 
-constexpr Named serialFunctions[] = {{"CreateFileA", 7}, {"SetCommTimeouts", 2}, {"GetCommState", 2},
-                                     {"SetCommState", 2}, {"WriteFile", 5},      {"ReadFile", 5},
+constexpr Named serialFunctions[] = {{"CreateFileA", 7},  {"SetCommTimeouts", 2}, {"GetCommState", 2},
+                                     {"SetCommState", 2}, {"WriteFile", 5},       {"ReadFile", 5},
                                      {"PurgeComm", 2},    {"CloseHandle", 1}};
 
 TEST(DllFunctions, LibrarySpellingsNameOneTable) {

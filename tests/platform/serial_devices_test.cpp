@@ -21,21 +21,20 @@ TEST_P(PortNames, ParseOnlyExactPortNames) {
     EXPECT_EQ(platform::parseComPortName(GetParam().path), GetParam().port) << GetParam().path;
 }
 
-INSTANTIATE_TEST_SUITE_P(Accepted, PortNames,
-                         ::testing::Values(NameCase{"//./COM1", 1}, NameCase{"//./COM3", 3},
-                                           NameCase{"\\\\.\\COM3", 3}, NameCase{"//./COM10", 10},
-                                           NameCase{"//./COM100", 100}, NameCase{"//./COM255", 255},
-                                           NameCase{"//./com7", 7}, NameCase{"\\\\.\\Com12", 12}),
-                         testing_support::indexedBy([](const NameCase& c) { return testing_support::identifier(c.path); }));
+INSTANTIATE_TEST_SUITE_P(
+    Accepted, PortNames,
+    ::testing::Values(NameCase{"//./COM1", 1}, NameCase{"//./COM3", 3}, NameCase{"\\\\.\\COM3", 3},
+                      NameCase{"//./COM10", 10}, NameCase{"//./COM100", 100}, NameCase{"//./COM255", 255},
+                      NameCase{"//./com7", 7}, NameCase{"\\\\.\\Com12", 12}),
+    testing_support::indexedBy([](const NameCase& c) { return testing_support::identifier(c.path); }));
 
 INSTANTIATE_TEST_SUITE_P(
     Rejected, PortNames,
-    ::testing::Values(NameCase{"", {}}, NameCase{"//./COM", {}}, NameCase{"//./COM0", {}},
-                      NameCase{"//./COM03", {}}, NameCase{"//./COM256", {}}, NameCase{"//./COM1000", {}},
-                      NameCase{"//./COM99999999999", {}}, NameCase{"//./ COM3", {}},
-                      NameCase{"//./COMCOM3", {}}, NameCase{"//./COM3x", {}}, NameCase{"//./COM3 ", {}},
-                      NameCase{"//./COM3/", {}}, NameCase{"//./COM+3", {}}, NameCase{"//./COM-3", {}},
-                      NameCase{"COM3", {}}, NameCase{"./COM3", {}}, NameCase{"/COM3", {}},
+    ::testing::Values(NameCase{"", {}}, NameCase{"//./COM", {}}, NameCase{"//./COM0", {}}, NameCase{"//./COM03", {}},
+                      NameCase{"//./COM256", {}}, NameCase{"//./COM1000", {}}, NameCase{"//./COM99999999999", {}},
+                      NameCase{"//./ COM3", {}}, NameCase{"//./COMCOM3", {}}, NameCase{"//./COM3x", {}},
+                      NameCase{"//./COM3 ", {}}, NameCase{"//./COM3/", {}}, NameCase{"//./COM+3", {}},
+                      NameCase{"//./COM-3", {}}, NameCase{"COM3", {}}, NameCase{"./COM3", {}}, NameCase{"/COM3", {}},
                       NameCase{"\\\\./COM3", {}}, NameCase{"//.\\COM3", {}}, NameCase{"//./LPT1", {}},
                       NameCase{"/dev/ttyS0", {}}, NameCase{"//./C:/COM3", {}}),
     testing_support::indexedBy([](const NameCase& c) { return testing_support::identifier(c.path); }));

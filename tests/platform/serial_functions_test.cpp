@@ -36,9 +36,8 @@ TEST_F(OpenPort, EverythingElseFailsAsAMissingFile) {
 
     const std::string slave = slavePath;
     for (const char* path :
-         {"", "//./COM", "//./COM0", "//./COM03", "//./COM256", "//./ COM3", "//./COMCOM3", "//./COM3x",
-          "//./COM3 ", "COM3", "./COM3", "sub/COM3x", "//./sub/COM3x", slave.c_str(), "//./COM5", "//./COM6",
-          "//./COM7"}) {
+         {"", "//./COM", "//./COM0", "//./COM03", "//./COM256", "//./ COM3", "//./COMCOM3", "//./COM3x", "//./COM3 ",
+          "COM3", "./COM3", "sub/COM3x", "//./sub/COM3x", slave.c_str(), "//./COM5", "//./COM6", "//./COM7"}) {
         setLastError(0);
         EXPECT_EQ(openPort(path), INVALID_HANDLE_VALUE) << path;
         EXPECT_EQ(lastError(), ERROR_FILE_NOT_FOUND) << path;

@@ -71,13 +71,12 @@ protected:
         std::this_thread::sleep_for(100ms);
         return future;
     }
-
 };
 
 TEST_F(PortIo, WrittenBytesReachTheLineUnchanged) {
     // A scoreboard frame, then every byte value: nothing may be translated, added or dropped.
-    for (const auto& bytes : {std::vector<unsigned char>{0x02, 0x31, 0x0A, 0x0D, 0x00, 0x11, 0x13, 0x03, 0x7F},
-                              allByteValues()}) {
+    for (const auto& bytes :
+         {std::vector<unsigned char>{0x02, 0x31, 0x0A, 0x0D, 0x00, 0x11, 0x13, 0x03, 0x7F}, allByteValues()}) {
         const auto r = write(bytes);
         EXPECT_EQ(r.ok, 1);
         EXPECT_EQ(r.count, bytes.size());
@@ -134,18 +133,17 @@ TEST_P(ReadTimeouts, ReturnWhatCameWithinTheirBound) {
 constexpr auto maxDword = MAXDWORD;
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadTimeouts,
-    ::testing::Values(
-        ReadCase{"multiplierTimesCount", {0, 1, 0, 0, 0}, 0, 50, 0, 40, 2000},
-        ReadCase{"constant", {0, 0, 50, 0, 0}, 0, 10, 0, 40, 2000},
-        ReadCase{"totalEndsPartialRead", {0, 0, 50, 0, 0}, 3, 10, 3, 40, 2000},
-        ReadCase{"fullCountEndsEarly", {0, 0, 4000, 0, 0}, 10, 10, 10, 0, 2000},
-        ReadCase{"intervalAfterFirstByte", {50, 0, 4000, 0, 0}, 3, 10, 3, 40, 2000},
-        ReadCase{"intervalNotBeforeFirstByte", {20, 0, 100, 0, 0}, 0, 10, 0, 90, 2000},
-        ReadCase{"immediateWithNothing", {maxDword, 0, 0, 0, 0}, 0, 10, 0, 0, 2000},
-        ReadCase{"immediateWithBuffered", {maxDword, 0, 0, 0, 0}, 5, 10, 5, 0, 2000},
-        ReadCase{"firstBytesWithNothing", {maxDword, maxDword, 50, 0, 0}, 0, 10, 0, 40, 2000},
-        ReadCase{"firstBytesWithBuffered", {maxDword, maxDword, 4000, 0, 0}, 5, 10, 5, 0, 2000},
-        ReadCase{"zeroCount", {0, 0, 0, 0, 0}, 0, 0, 0, 0, 2000}),
+    ::testing::Values(ReadCase{"multiplierTimesCount", {0, 1, 0, 0, 0}, 0, 50, 0, 40, 2000},
+                      ReadCase{"constant", {0, 0, 50, 0, 0}, 0, 10, 0, 40, 2000},
+                      ReadCase{"totalEndsPartialRead", {0, 0, 50, 0, 0}, 3, 10, 3, 40, 2000},
+                      ReadCase{"fullCountEndsEarly", {0, 0, 4000, 0, 0}, 10, 10, 10, 0, 2000},
+                      ReadCase{"intervalAfterFirstByte", {50, 0, 4000, 0, 0}, 3, 10, 3, 40, 2000},
+                      ReadCase{"intervalNotBeforeFirstByte", {20, 0, 100, 0, 0}, 0, 10, 0, 90, 2000},
+                      ReadCase{"immediateWithNothing", {maxDword, 0, 0, 0, 0}, 0, 10, 0, 0, 2000},
+                      ReadCase{"immediateWithBuffered", {maxDword, 0, 0, 0, 0}, 5, 10, 5, 0, 2000},
+                      ReadCase{"firstBytesWithNothing", {maxDword, maxDword, 50, 0, 0}, 0, 10, 0, 40, 2000},
+                      ReadCase{"firstBytesWithBuffered", {maxDword, maxDword, 4000, 0, 0}, 5, 10, 5, 0, 2000},
+                      ReadCase{"zeroCount", {0, 0, 0, 0, 0}, 0, 0, 0, 0, 2000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortIo, ReadWaitsForLateBytes) {
@@ -208,7 +206,8 @@ TEST_F(PortIo, ATimedOutWriteGoesOutWholeOrNotAtAll) {
     }
     ASSERT_GE(received.size(), large.size() + frame.size());
     EXPECT_TRUE(std::equal(large.begin(), large.end(), received.begin())) << "the large write arrives whole, first";
-    const std::vector<unsigned char> after(received.begin() + static_cast<std::ptrdiff_t>(large.size()), received.end());
+    const std::vector<unsigned char> after(received.begin() + static_cast<std::ptrdiff_t>(large.size()),
+                                           received.end());
     ASSERT_EQ(after.size() % frame.size(), 0u) << "only whole frames follow it";
     for (std::size_t at = 0; at < after.size(); at += frame.size())
         EXPECT_TRUE(std::equal(frame.begin(), frame.end(), after.begin() + static_cast<std::ptrdiff_t>(at)))

@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{1200, B1200, 7, CS7, MARKPARITY, PARENB | PARODD | CMSPAR, ONESTOPBIT, false},
                       LineCase{2400, B2400, 7, CS7, SPACEPARITY, PARENB | CMSPAR, ONESTOPBIT, false}),
     testing_support::namedBy([](const LineCase& c) {
-        return std::to_string(c.rate) + "_" + std::to_string(c.bits) + "NOEMS"[c.parity] + "_stop" + std::to_string(c.stop);
+        return std::to_string(c.rate) + "_" + std::to_string(c.bits) + "NOEMS"[c.parity] + "_stop" +
+               std::to_string(c.stop);
     }));
 
 TEST_F(LineSettings, FlowControlReachesTheTty) {

@@ -37,17 +37,20 @@ INSTANTIATE_TEST_SUITE_P(
         WaitCase{"multiplierAndConstant", {0, 3, 7, 0, 0}, 10, milliseconds(37), std::nullopt, false},
         WaitCase{"intervalOnly", {25, 0, 0, 0, 0}, 10, std::nullopt, milliseconds(25), false},
         // 2 x 2^31 + 5 overflows 32 bits.
-        WaitCase{"noThirtyTwoBitOverflow", {0, 2, 5, 0, 0}, 0x80000000u, milliseconds(0x100000005ll), std::nullopt,
-                 false},
-        WaitCase{"beyondACenturyIsNoLimit", {0, maxDword, maxDword, 0, 0}, maxDword, std::nullopt, std::nullopt,
-                 false},
+        WaitCase{
+            "noThirtyTwoBitOverflow", {0, 2, 5, 0, 0}, 0x80000000u, milliseconds(0x100000005ll), std::nullopt, false},
+        WaitCase{"beyondACenturyIsNoLimit", {0, maxDword, maxDword, 0, 0}, maxDword, std::nullopt, std::nullopt, false},
         WaitCase{"immediate", {maxDword, 0, 0, 0, 0}, 10, milliseconds(0), std::nullopt, false},
         WaitCase{"firstBytes", {maxDword, maxDword, 200, 0, 0}, 10, milliseconds(200), std::nullopt, true},
         // Without a constant, or with MAXDWORD as constant, the rule for first bytes does not apply.
-        WaitCase{"firstBytesNeedsAConstant", {maxDword, maxDword, 0, 0, 0}, 2, milliseconds(2ll * maxDword),
-                 milliseconds(maxDword), false},
-        WaitCase{"maxIntervalWithConstant", {maxDword, 0, 100, 0, 0}, 2, milliseconds(100), milliseconds(maxDword),
-                 false}),
+        WaitCase{"firstBytesNeedsAConstant",
+                 {maxDword, maxDword, 0, 0, 0},
+                 2,
+                 milliseconds(2ll * maxDword),
+                 milliseconds(maxDword),
+                 false},
+        WaitCase{
+            "maxIntervalWithConstant", {maxDword, 0, 100, 0, 0}, 2, milliseconds(100), milliseconds(maxDword), false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteWaits, FollowTheTimeoutRules) {

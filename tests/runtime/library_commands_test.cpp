@@ -25,7 +25,8 @@ protected:
     HeadlessRuntime rt{ui::allWindows(), {}};
 
     static std::string bytes(const OwnedByteSet& s) {
-        return s.get() ? std::string(reinterpret_cast<const char*>(byteSetData(s.get())), s.get()->count) : std::string();
+        return s.get() ? std::string(reinterpret_cast<const char*>(byteSetData(s.get())), s.get()->count)
+                       : std::string();
     }
 };
 
@@ -40,12 +41,12 @@ TEST_P(ToTextOfNumbers, GivesPlainDecimalDigits) {
     EXPECT_STREQ(command::toText(GetParam().value).c_str(), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ToTextOfNumbers,
-                         ::testing::Values(NumberText{0.0, "0"}, NumberText{-0.0, "0"}, NumberText{9.0, "9"},
-                                           NumberText{58.0, "58"}, NumberText{-1.0, "-1"},
-                                           NumberText{2147483648.0, "2147483648"}, NumberText{1.0 - 1.0, "0"}),
-                         // 0.0, -0.0 and a computed zero all read "0".
-                         testing_support::indexedBy([](const NumberText& c) { return testing_support::identifier(c.text); }));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ToTextOfNumbers,
+    ::testing::Values(NumberText{0.0, "0"}, NumberText{-0.0, "0"}, NumberText{9.0, "9"}, NumberText{58.0, "58"},
+                      NumberText{-1.0, "-1"}, NumberText{2147483648.0, "2147483648"}, NumberText{1.0 - 1.0, "0"}),
+    // 0.0, -0.0 and a computed zero all read "0".
+    testing_support::indexedBy([](const NumberText& c) { return testing_support::identifier(c.text); }));
 
 TEST_F(LibraryCommands, ToTextOfATextIsAnEqualNewBlock) {
     const char original[] = "14";
@@ -67,17 +68,18 @@ TEST_P(TextToInteger, ReadsDecimalAndSaturates) {
     EXPECT_EQ(command::textToInt64(GetParam().text), GetParam().value64);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextToInteger,
-    ::testing::Values(IntegerText{"0", 0, 0}, IntegerText{"59", 59, 59}, IntegerText{"-1", -1, -1},
-                      IntegerText{"", 0, 0}, IntegerText{"00", 0, 0}, IntegerText{" 7", 7, 7},
-                      IntegerText{"12ab", 12, 12}, IntegerText{"abc", 0, 0},
-                      IntegerText{"2147483647", INT_MAX, 2147483647LL},
-                      IntegerText{"2147483648", INT_MAX, 2147483648LL},
-                      IntegerText{"-2147483648", INT_MIN, -2147483648LL},
-                      IntegerText{"99999999999999999999", INT_MAX, LLONG_MAX},
-                      IntegerText{"-99999999999999999999", INT_MIN, LLONG_MIN}),
-    testing_support::namedBy([](const IntegerText& c) { return testing_support::identifier(c.text); }));
+INSTANTIATE_TEST_SUITE_P(Cases, TextToInteger,
+                         ::testing::Values(IntegerText{"0", 0, 0}, IntegerText{"59", 59, 59}, IntegerText{"-1", -1, -1},
+                                           IntegerText{"", 0, 0}, IntegerText{"00", 0, 0}, IntegerText{" 7", 7, 7},
+                                           IntegerText{"12ab", 12, 12}, IntegerText{"abc", 0, 0},
+                                           IntegerText{"2147483647", INT_MAX, 2147483647LL},
+                                           IntegerText{"2147483648", INT_MAX, 2147483648LL},
+                                           IntegerText{"-2147483648", INT_MIN, -2147483648LL},
+                                           IntegerText{"99999999999999999999", INT_MAX, LLONG_MAX},
+                                           IntegerText{"-99999999999999999999", INT_MIN, LLONG_MIN}),
+                         testing_support::namedBy([](const IntegerText& c) {
+                             return testing_support::identifier(c.text);
+                         }));
 
 TEST_F(LibraryCommands, TextPieces) {
     EXPECT_EQ(command::textLength("00 0A"), 5);

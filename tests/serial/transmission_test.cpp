@@ -42,7 +42,9 @@ TEST_P(UnusableBox, FailsSilentlyAndIsIdleAfterOneTick) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnusableBox, ::testing::Values("", " 3", "COM3", "3 ", "03", "4", "../3"),
-                         testing_support::indexedBy([](const char* text) { return testing_support::identifier(text); }));
+                         testing_support::indexedBy([](const char* text) {
+                             return testing_support::identifier(text);
+                         }));
 
 TEST_F(Transmission, StartsOnTheFirstTickAndStopsOnThePress) {
     start("3");

@@ -32,15 +32,13 @@ inline std::string identifier(std::string_view text) {
 inline std::string identifier(const char* text) { return text ? identifier(std::string_view(text)) : "null"; }
 
 // A name generator for INSTANTIATE_TEST_SUITE_P from a function of the case.
-template <typename Describe>
-auto namedBy(Describe describe) {
+template <typename Describe> auto namedBy(Describe describe) {
     return [describe](const auto& info) { return describe(info.param); };
 }
 
 // The same, led by the case's index, for tables whose cases may describe alike ("//./COM3" and
 // "\\\\.\\COM3").
-template <typename Describe>
-auto indexedBy(Describe describe) {
+template <typename Describe> auto indexedBy(Describe describe) {
     return [describe](const auto& info) { return std::to_string(info.index) + "_" + describe(info.param); };
 }
 

@@ -42,7 +42,9 @@ protected:
     void setGame(const std::string& minutes, const std::string& seconds, const std::string& tenths) {
         testing_support::setGame(rt, minutes, seconds, tenths);
     }
-    void setShot(const std::string& seconds, const std::string& tenths) { testing_support::setShot(rt, seconds, tenths); }
+    void setShot(const std::string& seconds, const std::string& tenths) {
+        testing_support::setShot(rt, seconds, tenths);
+    }
     serial::SerialPort*& port() { return serial::portObject(); }
 
     HeadlessRuntime rt{embeddedProgram()};

@@ -40,7 +40,8 @@ struct Services {
         *stackChange = change;
         return result;
     }
-    static std::uint64_t callLibraryCommand(std::uint32_t command, std::uint32_t count, const runtime::ArgRecord* args) {
+    static std::uint64_t callLibraryCommand(std::uint32_t command, std::uint32_t count,
+                                            const runtime::ArgRecord* args) {
         return corelib::runLibraryCommand(command, {args, count}, rt());
     }
     static bool isTextProperty(const HeadlessRuntime::Cell& c, std::uint32_t property) {
@@ -51,7 +52,8 @@ struct Services {
                                       std::int32_t reserved) {
         if (reserved != -1) throw BadRuntimeCall("property read without the -1 word");
         const auto& c = rt().cell({windowId, unitId});
-        if (c.typeId == image::typeId::timer && property == runtime::number(runtime::interval)) return static_cast<std::uint32_t>(c.interval);
+        if (c.typeId == image::typeId::timer && property == runtime::number(runtime::interval))
+            return static_cast<std::uint32_t>(c.interval);
         if (!isTextProperty(c, property))
             throw BadRuntimeCall("no property " + std::to_string(property) + " on " + describe(windowId, unitId));
         if (c.text.empty()) return 0;
@@ -71,7 +73,8 @@ struct Services {
         }
         if (!isTextProperty(c, property))
             throw BadRuntimeCall("no property " + std::to_string(property) + " on " + describe(windowId, unitId));
-        const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(std::uint64_t{low} | std::uint64_t{high} << 32));
+        const auto* text =
+            reinterpret_cast<const char*>(static_cast<std::uintptr_t>(std::uint64_t{low} | std::uint64_t{high} << 32));
         if (!text) throw BadRuntimeCall("null text written to " + describe(windowId, unitId));
         c.text = text;
     }
@@ -104,7 +107,8 @@ struct Services {
     }
     static void registerExitRoutine(std::uint32_t kind, runtime::Routine routine) {
         notify("registerExitRoutine", kind);
-        if (kind != runtime::exitRoutineKind) throw BadRuntimeCall("exit routine registered with kind " + std::to_string(kind));
+        if (kind != runtime::exitRoutineKind)
+            throw BadRuntimeCall("exit routine registered with kind " + std::to_string(kind));
         rt().exitRoutine_ = routine;
     }
 
@@ -127,8 +131,7 @@ struct Services {
 
 HeadlessRuntime::HeadlessRuntime(std::vector<image::Window> forms, std::span<const runtime::CodeEntry> code,
                                  std::span<const runtime::DllCommand> dllCommands)
-    : forms_(std::move(forms)),
-      resolve_([code](std::uint32_t offset) { return runtime::findRoutine(code, offset); }) {
+    : forms_(std::move(forms)), resolve_([code](std::uint32_t offset) { return runtime::findRoutine(code, offset); }) {
     auto dll = corelib::DllCommandTable::resolve(dllCommands);
     if (!dll) throw BadRuntimeCall(dll.error());
     dll_ = std::move(*dll);
@@ -203,7 +206,8 @@ int HeadlessRuntime::writeCount(runtime::ControlRef c) const { return cell(c).wr
 void HeadlessRuntime::raise(const Cell& c, const std::int32_t* step) {
     for (const auto& binding : c.bindings) {
         const auto* routine = resolve_(binding.handler);
-        if (!routine) throw BadRuntimeCall("binding names code offset " + std::to_string(binding.handler) + " with no routine");
+        if (!routine)
+            throw BadRuntimeCall("binding names code offset " + std::to_string(binding.handler) + " with no routine");
         if (step) {
             if (routine->kind != runtime::RoutineKind::stepped) throw BadRuntimeCall("spin bound to a plain routine");
             routine->stepped(*step);

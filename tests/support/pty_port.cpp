@@ -24,7 +24,8 @@ std::vector<std::uint8_t> PtyPort::receive(std::size_t max, std::chrono::millise
     std::vector<std::uint8_t> got;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     while (got.size() < max && pty_.master() >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{pty_.master(), POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(left.count()));

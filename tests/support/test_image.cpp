@@ -27,8 +27,8 @@ image::ProgramImage makeTestImage(const TestImageRecipe& recipe) {
 
     auto code = image::nativeCode::buildCodeSection(recipe.routines, recipe.codeSize);
     if (!code) throw std::runtime_error(code.error());
-    image::Section codeSection{.name = "code", .flags = 5, .loadedSize = recipe.codeSize, .data = code->data,
-                               .fixups = code->fixups};
+    image::Section codeSection{
+        .name = "code", .flags = 5, .loadedSize = recipe.codeSize, .data = code->data, .fixups = code->fixups};
     auto forms = image::writeWindowLayouts(recipe.windows);
     if (!forms) throw std::runtime_error(forms.error());
     image::Section form{.name = "form", .loadedSize = static_cast<std::uint32_t>(forms->size()), .data = *forms};

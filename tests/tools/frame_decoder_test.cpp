@@ -9,9 +9,9 @@ namespace {
 using scoreboard_sim::FrameDecoder;
 
 TEST(FrameDecoder, FindsFramesAcrossReadsAndSkipsNoise) {
-    const std::vector<std::uint8_t> stream = {0x55, 0xAB,                                      // noise
-                                              0, 0, 0x2D, 0x07, 0x3F, 0x0F, 0, 0xAB, 0xCD,     // 7:45.3 15.6
-                                              0, 0, 0x0A, 0x01, 0x00, 0x18, 0, 0xAB, 0xCD};    // 1:10.0 24.0
+    const std::vector<std::uint8_t> stream = {0x55, 0xAB,                                         // noise
+                                              0,    0,    0x2D, 0x07, 0x3F, 0x0F, 0, 0xAB, 0xCD,  // 7:45.3 15.6
+                                              0,    0,    0x0A, 0x01, 0x00, 0x18, 0, 0xAB, 0xCD}; // 1:10.0 24.0
     FrameDecoder decoder;
     std::vector<std::string> seen;
     // Fed in uneven pieces, as a serial line delivers them.

@@ -37,21 +37,22 @@ std::vector<int> every(int interval, int count, int from = 0) {
     return times;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LinkState,
-    ::testing::Values(LinkCase{"nothingYet", {}, 1000, false, 0},
-                      LinkCase{"oneFrame", {0}, 100, true, 0},
-                      LinkCase{"tenPerSecond", every(100, 30), 2950, true, 10},
-                      LinkCase{"justUnderTheLimit", every(100, 30), 2900 + 499, true, 10},
-                      LinkCase{"atTheLimit", every(100, 30), 2900 + 500, false, 10},
-                      LinkCase{"onlyTheLastTwoSecondsCount", [] {
-                                   auto t = every(50, 20);       // 20/s for a second
-                                   auto slow = every(200, 11, 1200); // then 5/s
-                                   t.insert(t.end(), slow.begin(), slow.end());
-                                   return t;
-                               }(), 3250, true, 5},
-                      LinkCase{"longSilenceForgetsTheRate", every(100, 30), 9000, false, 0}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LinkState,
+                         ::testing::Values(LinkCase{"nothingYet", {}, 1000, false, 0},
+                                           LinkCase{"oneFrame", {0}, 100, true, 0},
+                                           LinkCase{"tenPerSecond", every(100, 30), 2950, true, 10},
+                                           LinkCase{"justUnderTheLimit", every(100, 30), 2900 + 499, true, 10},
+                                           LinkCase{"atTheLimit", every(100, 30), 2900 + 500, false, 10},
+                                           LinkCase{"onlyTheLastTwoSecondsCount",
+                                                    [] {
+                                                        auto t = every(50, 20);           // 20/s for a second
+                                                        auto slow = every(200, 11, 1200); // then 5/s
+                                                        t.insert(t.end(), slow.begin(), slow.end());
+                                                        return t;
+                                                    }(),
+                                                    3250, true, 5},
+                                           LinkCase{"longSilenceForgetsTheRate", every(100, 30), 9000, false, 0}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
 TEST(LinkSummary, keepsTheLineTheSoakRunReads) {
     const auto start = LinkMonitor::Clock::time_point{} + 1h;

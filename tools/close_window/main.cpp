@@ -9,8 +9,9 @@
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::puts("usage: close-window WINDOW_ID\nAsks the X11 window WINDOW_ID (decimal or 0x hex) to close, as its close\n"
-                  "button would (WM_DELETE_WINDOW).");
+        std::puts(
+            "usage: close-window WINDOW_ID\nAsks the X11 window WINDOW_ID (decimal or 0x hex) to close, as its close\n"
+            "button would (WM_DELETE_WINDOW).");
         return 0;
     }
     if (argc != 2) {

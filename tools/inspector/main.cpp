@@ -37,11 +37,16 @@ int main(int argc, char** argv) {
     }
 
     std::expected<void, std::string> result;
-    if (command == "sections") result = inspector::listSections(*image, std::cout);
-    else if (command == "libraries") result = inspector::listLibraries(*image, std::cout);
-    else if (command == "dll") result = inspector::listDllCommands(*image, std::cout);
-    else if (command == "fixups") result = inspector::listFixups(*image, std::cout);
-    else if (command == "forms") result = inspector::listForms(*image, std::cout);
+    if (command == "sections")
+        result = inspector::listSections(*image, std::cout);
+    else if (command == "libraries")
+        result = inspector::listLibraries(*image, std::cout);
+    else if (command == "dll")
+        result = inspector::listDllCommands(*image, std::cout);
+    else if (command == "fixups")
+        result = inspector::listFixups(*image, std::cout);
+    else if (command == "forms")
+        result = inspector::listForms(*image, std::cout);
     else if (command == "verify") {
         result = inspector::verify(*image);
         if (result) std::cout << "well formed\n";

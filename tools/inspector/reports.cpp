@@ -62,7 +62,8 @@ std::string propertiesText(const image::PropertyBlock& block) {
     return std::visit(
         [](const auto& p) -> std::string {
             using P = std::decay_t<decltype(p)>;
-            if constexpr (std::is_same_v<P, std::monostate>) return "no properties (defaults)";
+            if constexpr (std::is_same_v<P, std::monostate>)
+                return "no properties (defaults)";
             else if constexpr (std::is_same_v<P, image::WindowProperties>)
                 return "caption \"" + shown(p.caption) + "\", background " + colour(p.background);
             else if constexpr (std::is_same_v<P, image::LabelProperties>)

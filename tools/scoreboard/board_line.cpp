@@ -32,8 +32,7 @@ std::expected<BoardLine, std::string> BoardLine::openDevice(const std::string& p
     line.fd_ = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (line.fd_ < 0) return std::unexpected(failed(path));
     termios before{};
-    if (!isatty(line.fd_) || tcgetattr(line.fd_, &before) != 0)
-        return std::unexpected(path + ": not a serial line");
+    if (!isatty(line.fd_) || tcgetattr(line.fd_, &before) != 0) return std::unexpected(path + ": not a serial line");
     // The same settings the console asks for, made the same way.
     termios raw = before;
     cfmakeraw(&raw);

@@ -25,7 +25,8 @@ void drawDigits(QPainter& painter, const QRectF& box, const std::string& text, s
     QFont font(QStringLiteral("DSEG7 Classic"));
     font.setPixelSize(100);
     const QFontMetricsF probe(font);
-    const double scale = std::min(box.width() * 0.92 / probe.horizontalAdvance(segments), box.height() * 0.8 / probe.height());
+    const double scale =
+        std::min(box.width() * 0.92 / probe.horizontalAdvance(segments), box.height() * 0.8 / probe.height());
     font.setPixelSize(std::max(1, static_cast<int>(100 * scale)));
     painter.setFont(font);
     painter.setPen(unlit);
@@ -70,7 +71,9 @@ void BoardView::paintEvent(QPaintEvent*) {
     // greyed, so nobody takes it for the running clock.
     const BoardState zero{0, 0, 0, 0, 0};
     const BoardState& board = board_ ? *board_ : zero;
-    const auto colour = [&](const QColor& live) { return board_ ? std::optional(alive_ ? live : stale) : std::nullopt; };
+    const auto colour = [&](const QColor& live) {
+        return board_ ? std::optional(alive_ ? live : stale) : std::nullopt;
+    };
     drawDigits(painter, game, gameClockText(board), colour(gameLit));
     drawDigits(painter, shot, shotClockText(board), colour(shotLit));
 
@@ -79,8 +82,8 @@ void BoardView::paintEvent(QPaintEvent*) {
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(alive_ ? aliveColour : deadColour);
-    const QString text = alive_ ? QStringLiteral("● %1 frames/s").arg(framesPerSecond_, 0, 'f', 1)
-                                : QStringLiteral("● no signal");
+    const QString text =
+        alive_ ? QStringLiteral("● %1 frames/s").arg(framesPerSecond_, 0, 'f', 1) : QStringLiteral("● no signal");
     painter.drawText(status, Qt::AlignCenter, text);
 }
 

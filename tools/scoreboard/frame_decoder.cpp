@@ -5,9 +5,7 @@
 
 namespace scoreboard_sim {
 namespace {
-bool isFrame(const std::uint8_t* b) {
-    return b[0] == 0 && b[1] == 0 && b[6] == 0 && b[7] == 0xAB && b[8] == 0xCD;
-}
+bool isFrame(const std::uint8_t* b) { return b[0] == 0 && b[1] == 0 && b[6] == 0 && b[7] == 0xAB && b[8] == 0xCD; }
 } // namespace
 
 std::string BoardState::text() const {
@@ -35,8 +33,6 @@ std::vector<std::array<std::uint8_t, 9>> FrameDecoder::feed(const std::uint8_t* 
     return frames;
 }
 
-BoardState decode(const std::array<std::uint8_t, 9>& f) {
-    return {f[3], f[2], f[4] % 10, f[5], f[4] / 10};
-}
+BoardState decode(const std::array<std::uint8_t, 9>& f) { return {f[3], f[2], f[4] % 10, f[5], f[4] / 10}; }
 
 } // namespace scoreboard_sim

@@ -58,7 +58,8 @@ std::expected<Options, std::string> parseOptions(std::span<const char* const> ar
         }
     }
     if (options.mapPort != 0 && !options.device.empty())
-        return std::unexpected("--map and --device exclude each other: --map names a pseudo-terminal this program opens");
+        return std::unexpected(
+            "--map and --device exclude each other: --map names a pseudo-terminal this program opens");
     return options;
 }
 
