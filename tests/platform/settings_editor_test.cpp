@@ -3,7 +3,7 @@
 #include "platform/settings_editor.h"
 #include "platform/settings_store.h"
 
-#include "case_name.h"
+#include "support/case_names.h"
 #include "child_process.h"
 #include "pty_port.h"
 
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/dev/c", std::nullopt, true},
         EditorCase{"value_that_would_break_the_line", [](const fs::path& f) { writeBytes(f, "[Ports]\nCOM3=/a\n"); },
                    "/dev/c\nCOM4=/x", std::nullopt}),
-    testing_platform::CaseName());
+    testing_support::byName);
 
 class EditorFile : public SettingsDir {
 protected:

@@ -4,7 +4,7 @@
 #include "platform/serial_functions.h"
 #include "platform/settings_store.h"
 
-#include "case_name.h"
+#include "support/case_names.h"
 #include "child_process.h"
 #include "pty_port.h"
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                      fs::permissions(f.parent_path(), fs::perms::none);
                  },
                  Outcome::refused, "Permission denied", true}),
-    testing_platform::CaseName());
+    testing_support::byName);
 
 class RefusedSettings : public SettingsDir {
 protected:
@@ -183,6 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                       InstallCase{"dot_relative", "[Install]\nPath=./lib\n", std::nullopt, true},
                       InstallCase{"empty", "[Install]\nPath=\n", std::nullopt, true},
                       InstallCase{"not_text", std::string("[Install]\nPath=/opt\0", 20), std::nullopt, true}),
-    testing_platform::CaseName());
+    testing_support::byName);
 
 } // namespace

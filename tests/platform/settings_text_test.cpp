@@ -2,7 +2,7 @@
 // one entry while every other byte stays.
 #include "platform/settings_text.h"
 
-#include "case_name.h"
+#include "support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"value_with_equals_sign", "[Install]\nPath=/opt/a=b\n", "Install", "Path", "/opt/a=b"},
         FindCase{"last_line_without_line_end", "[Install]\nPath=/opt/k", "Install", "Path", "/opt/k"},
         FindCase{"line_without_equals_is_ignored", "[Ports]\nCOM3\nCOM3=/dev/a\n", "Ports", "COM3", "/dev/a"}),
-    testing_platform::CaseName());
+    testing_support::byName);
 
 struct TextCase {
     const char* name;
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"lone_carriage_return", "[A]\rx=1\n", false},
                       TextCase{"carriage_return_at_the_end", "[A]\nx=1\r", false},
                       TextCase{"delete_byte", "[A]\nx=\x7f\n", false}),
-    testing_platform::CaseName());
+    testing_support::byName);
 
 TEST(Acceptance, TheRefusalNamesTheOffset) {
     EXPECT_EQ(platform::settingsTextProblem(std::string("[A]\nx=1\0", 8)), "not text: a NUL byte at offset 7");
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"remove_absent_key_changes_nothing", richFile, Op::remove, "Ports", "COM9", "", richFile},
         EditCase{"remove_keeps_the_mark", "\xEF\xBB\xBF[Ports]\nCOM3=/a\n", Op::remove, "Ports", "COM3", "",
                  "\xEF\xBB\xBF[Ports]\n"}),
-    testing_platform::CaseName());
+    testing_support::byName);
 
 struct RefusedCase {
     const char* name;
@@ -200,6 +200,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, RefusedEdits,
                                            RefusedCase{"empty_key", "Ports", "", "/a"},
                                            RefusedCase{"section_with_bracket", "Po]rts", "COM3", "/a"},
                                            RefusedCase{"empty_section", "", "COM3", "/a"}),
-                         testing_platform::CaseName());
+                         testing_support::byName);
 
 } // namespace
