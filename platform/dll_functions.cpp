@@ -1,5 +1,6 @@
 #include "dll_functions.h"
 
+#include "ascii_case.h"
 #include "serial_functions.h"
 
 #include <array>
@@ -40,18 +41,10 @@ constexpr std::array<DllFunction, 8> kernelFunctions{{
     {"CloseHandle", 1, [](const std::uintptr_t* a) { return result(CloseHandle(handleArg(a[0]))); }},
 }};
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lowerB) {
-    if (a.size() != lowerB.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lowerB[i]) return false;
-    return true;
-}
-
 bool namesKernel(std::string_view library) {
-    if (library.size() > 4 && equalsIgnoringCase(library.substr(library.size() - 4), ".dll")) library.remove_suffix(4);
-    return equalsIgnoringCase(library, "kernel32");
+    if (library.size() > 4 && equalsIgnoringAsciiCase(library.substr(library.size() - 4), ".dll"))
+        library.remove_suffix(4);
+    return equalsIgnoringAsciiCase(library, "kernel32");
 }
 
 } // namespace

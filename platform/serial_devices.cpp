@@ -1,5 +1,6 @@
 #include "serial_devices.h"
 
+#include "ascii_case.h"
 #include "settings_store.h"
 
 namespace platform {
@@ -26,7 +27,7 @@ std::optional<unsigned> parsePortNumber(std::string_view digits) {
 std::optional<unsigned> parseComPortName(std::string_view path) {
     if (!startsWithPortPrefix(path)) return std::nullopt;
     path.remove_prefix(4);
-    if (path.size() < 4 || !sameSettingName(path.substr(0, 3), "COM")) return std::nullopt;
+    if (path.size() < 4 || !equalsIgnoringAsciiCase(path.substr(0, 3), "COM")) return std::nullopt;
     return parsePortNumber(path.substr(3));
 }
 

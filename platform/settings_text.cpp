@@ -1,5 +1,7 @@
 #include "settings_text.h"
 
+#include "ascii_case.h"
+
 #include <vector>
 
 namespace platform {
@@ -14,8 +16,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One line of the text: where it starts, its content without the line end, and the line end.
 struct Line {
@@ -79,8 +79,8 @@ void forEachEntry(const std::vector<Line>& lines, std::string_view section, std:
     for (const auto& line : lines) {
         const auto p = parse(line.content);
         if (p.kind == Kind::section || p.kind == Kind::badSection)
-            inSection = p.kind == Kind::section && sameSettingName(p.name, section);
-        else if (p.kind == Kind::entry && inSection && sameSettingName(p.name, key) && !visit(line, p))
+            inSection = p.kind == Kind::section && equalsIgnoringAsciiCase(p.name, section);
+        else if (p.kind == Kind::entry && inSection && equalsIgnoringAsciiCase(p.name, key) && !visit(line, p))
             return;
     }
 }
@@ -107,13 +107,6 @@ std::string_view lineEndOf(const std::vector<Line>& lines) {
 }
 
 } // namespace
-
-bool sameSettingName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
 
 std::optional<std::string> settingsTextProblem(std::string_view bytes) {
     if (bytes.size() > settingsSizeLimit) return "larger than " + std::to_string(settingsSizeLimit) + " bytes";
@@ -175,7 +168,7 @@ std::expected<std::string, std::string> withSetting(std::string_view iniText, st
         const auto p = parse(line.content);
         if (p.kind == Kind::section || p.kind == Kind::badSection) {
             if (seen) break;
-            inSection = p.kind == Kind::section && sameSettingName(p.name, section);
+            inSection = p.kind == Kind::section && equalsIgnoringAsciiCase(p.name, section);
             if (inSection) seen = true, anchor = line;
         } else if (inSection && p.kind == Kind::entry) {
             anchor = line;

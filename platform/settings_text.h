@@ -43,7 +43,4 @@ std::expected<std::string, std::string> withSetting(std::string_view iniText, st
 // `iniText` without any entry of `key` in `[section]` (a later one would take over otherwise).
 std::string withoutSetting(std::string_view iniText, std::string_view section, std::string_view key);
 
-// Whether two names are equal ignoring ASCII case, as section and key names compare.
-bool sameSettingName(std::string_view a, std::string_view b);
-
 } // namespace platform

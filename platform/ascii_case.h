@@ -1,0 +1,18 @@
+// Names that the original platform compares without case: settings sections and keys, "COM" in a
+// port name, library file names. Only ASCII letters fold; other bytes must be equal.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+constexpr char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+} // namespace platform
