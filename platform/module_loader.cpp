@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "unique_fd.h"
+
 namespace platform {
 namespace {
 
@@ -48,20 +50,6 @@ std::string at(const char* field, std::uint64_t offset) {
     std::snprintf(text, sizeof text, "%s (offset %llu)", field, static_cast<unsigned long long>(offset));
     return text;
 }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -115,7 +103,7 @@ std::expected<void, std::string> checkSharedObject(int fd) {
 
 std::expected<Module, std::string> Module::load(const std::filesystem::path& file) {
     // Non-blocking, so a FIFO put where the library should be cannot hold the open.
-    Fd fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    UniqueFd fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return std::unexpected(file.string() + ": " + std::strerror(errno));
     if (auto checked = checkSharedObject(fd.get()); !checked)
         return std::unexpected(file.string() + ": " + checked.error());

@@ -1,6 +1,7 @@
 #include "settings_editor.h"
 
 #include "settings_store.h"
+#include "unique_fd.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,21 +20,6 @@ std::string notChanged(const std::filesystem::path& file, std::string_view why) 
 }
 
 std::string systemError(std::string_view doing) { return std::string(doing) + ": " + std::strerror(errno); }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -68,7 +54,7 @@ std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::p
             return std::unexpected(notChanged(file, systemError("creating a temporary file")));
     }
     if (fd < 0) return std::unexpected(notChanged(file, "no free temporary file name"));
-    Fd temp(fd);
+    UniqueFd temp(fd);
     auto fail = [&](std::string_view doing) {
         auto message = notChanged(file, systemError(doing));
         ::unlinkat(dirFd, tempName.c_str(), 0);
@@ -106,7 +92,7 @@ std::expected<void, std::string> editSettingsFile(const std::filesystem::path& r
         std::filesystem::create_directories(dir, ec);
         if (ec) return std::unexpected(notChanged(file, "creating " + dir.string() + ": " + ec.message()));
     }
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() < 0) return std::unexpected(notChanged(file, systemError("opening " + dir.string())));
     // Writers of this file take turns, so one's change is never lost to another's rename.
     if (::flock(dirFd.get(), LOCK_EX) != 0) return std::unexpected(notChanged(file, systemError("locking")));

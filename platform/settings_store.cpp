@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "unique_fd.h"
+
 namespace platform {
 namespace {
 
@@ -51,32 +53,25 @@ SettingsLoad readSettingsFile(const std::filesystem::path& file) {
     if (static_cast<std::uintmax_t>(before.st_size) > settingsSizeLimit)
         return std::unexpected(refusal(file, "larger than " + std::to_string(settingsSizeLimit) + " bytes"));
 
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         return std::unexpected(refusal(file, std::strerror(errno)));
     }
     struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
-        opened.st_dev != before.st_dev) {
-        ::close(fd);
+    if (::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
+        opened.st_dev != before.st_dev)
         return std::unexpected(refusal(file, "replaced while being opened"));
-    }
     // One byte past the limit tells a file that grew since the look.
     std::string bytes(settingsSizeLimit + 1, '\0');
     std::size_t got = 0;
     while (got < bytes.size()) {
-        const auto n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        const auto n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return std::unexpected(refusal(file, std::strerror(error)));
-        }
+        if (n < 0) return std::unexpected(refusal(file, std::strerror(errno)));
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     bytes.resize(got);
     auto load = settingsFromBytes(bytes);
     if (!load) return std::unexpected(refusal(file, load.error()));
