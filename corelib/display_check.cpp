@@ -6,15 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/display_environment.h"
+
 namespace corelib {
 namespace {
 
 QtMessageHandler previous = nullptr;
-
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
 
 [[noreturn]] void endWithoutDisplay() {
     std::fputs("korvane-timer: no display: the console needs an X11 or Wayland display.\n"
@@ -39,7 +36,7 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
 } // namespace
 
 void requireDisplay() {
-    if (isSet("QT_QPA_PLATFORM") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) return;
+    if (platform::windowSystemNamed()) return;
     endWithoutDisplay();
 }
 

@@ -16,6 +16,7 @@
 #include "display_mode.h"
 #include "frame_reader.h"
 #include "options.h"
+#include "platform/display_environment.h"
 #include "platform/settings_store.h"
 #include "port_mapping.h"
 
@@ -23,12 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace scoreboard_sim;
-
-bool displayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
 
 // Until the seconds have passed, or for ever; 1 when a device line goes away.
 int printFrames(const Options& options, const BoardLine& line, FrameReader& reader) {
@@ -64,7 +59,7 @@ int main(int argc, char** argv) {
         std::fputs(usageText, stdout);
         return 0;
     }
-    if (options.display && !displayAvailable()) {
+    if (options.display && !platform::windowSystemNamed()) {
         std::fputs("korvane-scoreboard: --display needs a display (DISPLAY is not set)\n", stderr);
         return 1;
     }
