@@ -170,8 +170,12 @@ private:
 
     // Read once at start; each refused [Keys] entry is told once.
     void useConfiguredKeys() {
-        KeyTable keys = resolveKeyTable(handed_.keyActions,
-                                        [](std::string_view name) { return platform::readSetting("Keys", name); });
+        // Read once for every action, so an unusable file is told once, not once per action.
+        const auto settings = platform::loadSettings();
+        if (!settings) std::fprintf(stderr, "%s\n", settings.error().c_str());
+        const std::string text = settings && *settings ? **settings : std::string();
+        KeyTable keys = resolveKeyTable(
+            handed_.keyActions, [&](std::string_view name) { return platform::findSetting(text, "Keys", name); });
         for (const std::string& complaint : keys.complaints) std::fprintf(stderr, "korvane: %s\n", complaint.c_str());
         windows_->setKeyBindings(std::move(keys.bindings));
     }

@@ -98,3 +98,12 @@ complaints=$(grep -c 'ShotReset=Ctrl+Nowhere' "$log" || true)
 [ "$complaints" = 1 ] || fail "the unparsable entry was told $complaints times, not once"
 grep 'ShotReset' "$log"
 echo "remapped key works, default key does not"
+
+# A settings file that cannot be read leaves every default key and is told once, not per action.
+rm "$XDG_CONFIG_HOME/Brevon/Qel.conf"
+mkfifo "$XDG_CONFIG_HOME/Brevon/Qel.conf"
+startConsole "$exe"
+closeConsole "$closeWindow"
+refusals=$(grep -c 'a pipe, not a regular file' "$log" || true)
+[ "$refusals" = 1 ] || fail "the unusable settings file was told $refusals times at start, not once"
+echo "an unusable settings file is told once"
