@@ -155,13 +155,12 @@ TEST_F(EditorFile, WritersTakingTurnsLoseNoEntry) {
             return 0;
         };
     };
-    std::optional<int> a, b;
-    std::thread first([&] { a = runInChild(writer(1)); });
-    std::thread second([&] { b = runInChild(writer(101)); });
-    first.join();
-    second.join();
-    ASSERT_EQ(a, 0);
-    ASSERT_EQ(b, 0);
+    // Both start before either is waited for. The limit only turns a hang into a failure: each
+    // change flushes twice, which on a busy disk takes far longer than here.
+    testing_platform::Child first(writer(1));
+    testing_platform::Child second(writer(101));
+    ASSERT_EQ(first.wait(std::chrono::seconds(120)), 0);
+    ASSERT_EQ(second.wait(std::chrono::seconds(120)), 0);
     const auto text = readBytes(file());
     for (int n : {1, 20, 40, 101, 120, 140})
         EXPECT_EQ(platform::findSetting(text, "Ports", "COM" + std::to_string(n)), "/dev/x" + std::to_string(n)) << n;
