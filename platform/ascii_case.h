@@ -1,4 +1,4 @@
-// Names that the original platform compares without case: settings sections and keys, "COM" in a
+// Names the program expects compared without case: settings sections and keys, "COM" in a
 // port name, library file names. Only ASCII letters fold; other bytes must be equal.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The serial-port records the program hands to the port functions, laid out byte for byte as
-// the program's original platform defines them: the program fills them by offset.
+// the program expects them: the program fills them by offset.
 #pragma once
 
 #include <cstddef>

@@ -15,7 +15,7 @@ struct DllFunction {
 };
 
 // `library` compares without regard to case, with or without ".dll"; `function` exactly, as the
-// original platform's loader compares it. Nothing for an unknown library or function.
+// program's DLL commands expect. Nothing for an unknown library or function.
 const DllFunction* findDllFunction(std::string_view library, std::string_view function);
 
 } // namespace platform

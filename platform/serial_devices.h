@@ -14,8 +14,8 @@ namespace platform {
 // A port number written 1..255 in decimal without sign, blanks or leading zeros.
 std::optional<unsigned> parsePortNumber(std::string_view digits);
 
-// The port number of "//./COM<n>" or "\\.\COM<n>"; "COM" in any case, as the original platform
-// takes it. Nothing else is a port.
+// The port number of "//./COM<n>" or "\\.\COM<n>"; "COM" in any case, as the program may
+// spell it. Nothing else is a port.
 std::optional<unsigned> parseComPortName(std::string_view path);
 
 struct PortDevice {

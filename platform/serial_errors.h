@@ -1,5 +1,5 @@
-// The per-thread last-error code the port functions leave behind, in the original platform's
-// numbering, since the program compares it against those numbers.
+// The per-thread last-error code the port functions leave behind, numbered as the program expects,
+// since it compares the code against those numbers.
 #pragma once
 
 #include <cstdint>

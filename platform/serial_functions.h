@@ -1,4 +1,4 @@
-// The eight serial-port functions of the program's original platform, over Linux ttys.
+// The eight serial-port functions the program calls, over Linux ttys.
 // Failures return 0 (CreateFileA: INVALID_HANDLE_VALUE) and set lastError(); successes leave it.
 #pragma once
 

@@ -24,7 +24,7 @@ constexpr tcflag_t markSpaceFlag = 0;
 constexpr tcflag_t lineFlags = CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | markSpaceFlag;
 constexpr tcflag_t softFlowFlags = IXON | IXOFF | IXANY;
 
-// XonLim/XoffLim have no termios counterpart; these are the values the original's drivers report.
+// XonLim/XoffLim have no termios counterpart; these are the values a port reports to the program.
 constexpr std::uint16_t reportedXonLim = 2048;
 constexpr std::uint16_t reportedXoffLim = 512;
 
