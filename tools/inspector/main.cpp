@@ -1,9 +1,11 @@
 // korvane-image: looks into a program image, or an executable that carries one.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image_source.h"
@@ -11,19 +13,29 @@
 
 namespace {
 
-int usage() {
-    std::fputs("usage: korvane-image COMMAND FILE\n"
-               "commands: sections libraries dll fixups forms extract verify\n"
-               "FILE is a raw program image or an executable that carries one.\n",
-               stderr);
+constexpr const char* usageText = "usage: korvane-image COMMAND FILE\n"
+                                  "       korvane-image --help\n"
+                                  "commands: sections libraries dll fixups forms extract verify\n"
+                                  "FILE is a raw program image or an executable that carries one.\n";
+
+constexpr std::string_view commands[] = {"sections", "libraries", "dll", "fixups", "forms", "extract", "verify"};
+
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "korvane-image: %s\n%s", why.c_str(), usageText);
     return 2;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) return usage();
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(usageText, stdout);
+        return 0;
+    }
+    if (argc != 3) return refuse("a command and a file are needed");
     const std::string command = argv[1];
+    // An unknown command is refused before the file is looked at.
+    if (std::ranges::find(commands, command) == std::end(commands)) return refuse("no command \"" + command + "\"");
     std::ifstream in(argv[2], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "korvane-image: cannot read %s\n", argv[2]);
@@ -50,10 +62,8 @@ int main(int argc, char** argv) {
     else if (command == "verify") {
         result = inspector::verify(*image);
         if (result) std::cout << "well formed\n";
-    } else if (command == "extract") {
+    } else { // extract
         std::cout.write(reinterpret_cast<const char*>(image->data()), static_cast<std::streamsize>(image->size()));
-    } else {
-        return usage();
     }
     std::cout.flush();
     if (!result) {
