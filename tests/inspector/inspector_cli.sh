@@ -34,7 +34,7 @@ printf '\177ELF' >"$work/notelf"
 if "$tool" verify "$work/notelf" 2>/dev/null; then fail "a stump of an ELF file passed"; fi
 
 "$tool" --help >"$work/help" || fail "--help exited $?"
-grep -q '^usage: korvane-image COMMAND FILE' "$work/help" || fail "--help printed: $(cat "$work/help")"
+grep -q '^Usage: korvane-image COMMAND FILE' "$work/help" || fail "--help printed: $(cat "$work/help")"
 
 # Refused calls: exit code 2 and the usage on standard error, before any file is read.
 for args in "" "verify" "frobnicate $exe" "frobnicate /no/such/file" "verify $exe extra" "--bogus"; do
@@ -42,6 +42,6 @@ for args in "" "verify" "frobnicate $exe" "frobnicate /no/such/file" "verify $ex
   # shellcheck disable=SC2086 # the cases are word lists on purpose
   "$tool" $args >/dev/null 2>"$work/err" || status=$?
   [ "$status" -eq 2 ] || fail "'$args' exited $status, not 2"
-  grep -q '^usage:' "$work/err" || fail "'$args' said: $(cat "$work/err")"
+  grep -q '^Usage:' "$work/err" || fail "'$args' said: $(cat "$work/err")"
 done
 echo "inspector checks passed"

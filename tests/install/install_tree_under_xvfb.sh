@@ -35,6 +35,17 @@ desktop-file-validate "$prefix/share/applications/korvane-timer.desktop" || fail
 appstreamcli validate --no-net "$prefix/share/metainfo/org.korvane.timer.metainfo.xml" >/dev/null \
     || fail "metainfo does not validate"
 
+# Every command has a manual page that man shows without a warning.
+for command in "$prefix"/bin/*; do
+    name=$(basename "$command")
+    page=$prefix/share/man/man1/$name.1.gz
+    [ -f "$page" ] || fail "no manual page for $name"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$work/page" 2>"$work/page.err" \
+        || fail "man could not show the page of $name"
+    [ ! -s "$work/page.err" ] || fail "the page of $name has warnings: $(cat "$work/page.err")"
+    grep -qE "^ +$name +- " "$work/page" || fail "the page of $name names no $name"
+done
+
 windowIcon() { # WINDOW
     local property
     property=$(xprop -id "$1" _NET_WM_ICON)

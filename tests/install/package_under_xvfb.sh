@@ -28,6 +28,10 @@ if grep -q '^E:' "$work/lintian.log"; then
   echo "FAIL: lintian reports errors for $deb" >&2
   exit 1
 fi
+if grep -E '^[EW]: .*(no-manual-page|manpage-)' "$work/lintian.log" >&2; then
+  echo "FAIL: lintian finds fault with the manual pages of $deb" >&2
+  exit 1
+fi
 
 dpkg-deb -x "$deb" "$work/tree"
 mkdir -p "$work/config"

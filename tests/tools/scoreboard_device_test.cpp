@@ -105,7 +105,7 @@ TEST_P(ScoreboardRefuses, withAMessageAndAnExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScoreboardRefuses,
-    ::testing::Values(RefusalCase{"help", "--help", 0, "usage: korvane-scoreboard"},
+    ::testing::Values(RefusalCase{"help", "--help", 0, "Usage: korvane-scoreboard"},
                       RefusalCase{"unknownArgument", "--loud", 2, "unknown argument --loud"},
                       RefusalCase{"missingDevice", "--device /nonexistent/tty", 1, "/nonexistent/tty: No such file"},
                       RefusalCase{"notASerialLine", "--device /dev/null", 1, "/dev/null: not a serial line"},

@@ -13,10 +13,22 @@
 
 namespace {
 
-constexpr const char* usageText = "usage: korvane-image COMMAND FILE\n"
-                                  "       korvane-image --help\n"
-                                  "commands: sections libraries dll fixups forms extract verify\n"
-                                  "FILE is a raw program image or an executable that carries one.\n";
+constexpr const char* usageText =
+    "Usage: korvane-image COMMAND FILE\n"
+    "  or:  korvane-image --help\n"
+    "\n"
+    "FILE is a raw program image or an executable that carries one.\n"
+    "\n"
+    "  sections   each section: header and data offsets, flags, sizes, fixup count\n"
+    "  libraries  the runtime libraries the program names, with versions and ids\n"
+    "  dll        the DLL-command table: library and function of each command\n"
+    "  fixups     every place the loader patches, with its kind and value\n"
+    "  forms      the windows and their controls: names, geometry, events\n"
+    "  extract    the raw image, on standard output\n"
+    "  verify     everything the runtime checks before it runs the image; exit 0 and\n"
+    "             \"well formed\", or exit 1 with a message naming offset and field\n"
+    "\n"
+    "Exit codes: 0 done, 1 the file cannot be read or the image is damaged, 2 bad arguments.\n";
 
 constexpr std::string_view commands[] = {"sections", "libraries", "dll", "fixups", "forms", "extract", "verify"};
 

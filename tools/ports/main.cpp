@@ -13,9 +13,9 @@
 namespace {
 
 constexpr const char* usageText =
-    "usage: korvane-ports list\n"
-    "       korvane-ports map N DEVICE\n"
-    "       korvane-ports unmap N\n"
+    "Usage: korvane-ports list\n"
+    "  or:  korvane-ports map N DEVICE\n"
+    "  or:  korvane-ports unmap N\n"
     "\n"
     "  list          every COM number that leads somewhere: its device, the stable\n"
     "                /dev/serial/by-id/ name where there is one, and whether the console\n"

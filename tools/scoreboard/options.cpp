@@ -9,7 +9,7 @@
 namespace scoreboard_sim {
 
 const char* const usageText =
-    "usage: korvane-scoreboard [--map N | --device PATH] [--seconds S] [--quiet] [--display]\n"
+    "Usage: korvane-scoreboard [--map N | --device PATH] [--seconds S] [--quiet] [--display]\n"
     "  --map N        map COM<N> to the pty in [Ports] of the settings file while running\n"
     "                 (N is 1 to 255; the old entry, or none, comes back at the end)\n"
     "  --device PATH  read the serial line PATH (19200 baud, 8N1) instead of a pseudo-terminal\n"
