@@ -63,7 +63,7 @@ TEST_F(OpenFailureReport, NoAccessNamesTheGroupToJoin) {
     ASSERT_EQ(::fchmod(slave, 0600), 0);
     std::filesystem::permissions(dir, std::filesystem::perms::all);
     std::filesystem::permissions(dir / "Brevon", std::filesystem::perms::all);
-    std::filesystem::permissions(dir / "Brevon" / "Qel.conf", std::filesystem::perms::all);
+    std::filesystem::permissions(file(), std::filesystem::perms::all);
     char report[] = "/tmp/korvane-report-XXXXXX";
     const int reportFd = ::mkstemp(report);
     ASSERT_GE(reportFd, 0);

@@ -21,8 +21,13 @@
 
 namespace testing_platform {
 
-// A private settings store for each test (XDG_CONFIG_HOME is put back afterwards); `writeSettings`
-// fills its settings file.
+// Writes `bytes` to `file` as they are, for files a case prepares beside the settings file.
+inline void writeBytes(const std::filesystem::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+// A private settings store for each test (XDG_CONFIG_HOME is put back afterwards); `file` is its
+// settings file and `writeSettings` fills it.
 class SettingsDir : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,6 +35,7 @@ protected:
         dir = settings->configHome();
     }
     void TearDown() override { settings.reset(); }
+    std::filesystem::path file() const { return settings->file(); }
     void writeSettings(const std::string& text) { settings->write(text); }
     std::optional<testing_support::PrivateSettings> settings;
     std::filesystem::path dir;

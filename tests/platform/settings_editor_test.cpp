@@ -17,13 +17,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing_platform::runInChild;
 using testing_platform::SettingsDir;
+using testing_platform::writeBytes;
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
-
-void writeBytes(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 struct EditorCase {
     const char* name;
@@ -34,10 +33,7 @@ struct EditorCase {
 };
 void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.name; }
 
-class EditorFiles : public SettingsDir, public ::testing::WithParamInterface<EditorCase> {
-protected:
-    fs::path file() const { return dir / "Brevon" / "Qel.conf"; }
-};
+class EditorFiles : public SettingsDir, public ::testing::WithParamInterface<EditorCase> {};
 
 TEST_P(EditorFiles, ChangesTheEntryOrNothingAtAll) {
     const auto& c = GetParam();
@@ -119,10 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "/dev/c\nCOM4=/x", std::nullopt}),
     testing_support::byName);
 
-class EditorFile : public SettingsDir {
-protected:
-    fs::path file() const { return dir / "Brevon" / "Qel.conf"; }
-};
+class EditorFile : public SettingsDir {};
 
 TEST_F(EditorFile, KeepsTheFilesMode) {
     writeSettings("[Ports]\n");

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_platform::runInChild;
 using testing_platform::SettingsDir;
+using testing_platform::writeBytes;
 
 enum class Outcome { absent = 10, text = 11, refused = 12 };
 
@@ -29,12 +30,7 @@ struct FileCase {
 };
 void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
 
-void writeFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
-
-class SettingsFileKinds : public SettingsDir, public ::testing::WithParamInterface<FileCase> {
-protected:
-    fs::path file() const { return dir / "Brevon" / "Qel.conf"; }
-};
+class SettingsFileKinds : public SettingsDir, public ::testing::WithParamInterface<FileCase> {};
 
 TEST_P(SettingsFileKinds, OnlyARegularTextFileIsRead) {
     const auto& c = GetParam();
@@ -63,10 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SettingsFileKinds,
     ::testing::Values(
         FileCase{"no_file", [](const fs::path&) {}, Outcome::absent, ""},
-        FileCase{"regular_file", [](const fs::path& f) { writeFile(f, "[Ports]\nCOM3=/dev/a\n"); }, Outcome::text, ""},
+        FileCase{"regular_file", [](const fs::path& f) { writeBytes(f, "[Ports]\nCOM3=/dev/a\n"); }, Outcome::text, ""},
         FileCase{"link_to_a_regular_file",
                  [](const fs::path& f) {
-                     writeFile(f.parent_path() / "real.conf", "[Ports]\n");
+                     writeBytes(f.parent_path() / "real.conf", "[Ports]\n");
                      fs::create_symlink("real.conf", f);
                  },
                  Outcome::text, ""},
@@ -75,22 +71,22 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, Outcome::refused, "pipe"},
         FileCase{"directory", [](const fs::path& f) { fs::create_directory(f); }, Outcome::refused, "directory"},
         FileCase{"one_byte_over_a_mebibyte",
-                 [](const fs::path& f) { writeFile(f, std::string(platform::settingsSizeLimit + 1, '#')); },
+                 [](const fs::path& f) { writeBytes(f, std::string(platform::settingsSizeLimit + 1, '#')); },
                  Outcome::refused, "larger than 1048576 bytes"},
-        FileCase{"a_mebibyte", [](const fs::path& f) { writeFile(f, std::string(platform::settingsSizeLimit, '#')); },
+        FileCase{"a_mebibyte", [](const fs::path& f) { writeBytes(f, std::string(platform::settingsSizeLimit, '#')); },
                  Outcome::text, ""},
-        FileCase{"nul_byte", [](const fs::path& f) { writeFile(f, std::string("[Ports]\0", 8)); }, Outcome::refused,
+        FileCase{"nul_byte", [](const fs::path& f) { writeBytes(f, std::string("[Ports]\0", 8)); }, Outcome::refused,
                  "NUL byte at offset 7"},
         FileCase{"unreadable_file",
                  [](const fs::path& f) {
-                     writeFile(f, "[Ports]\n");
+                     writeBytes(f, "[Ports]\n");
                      fs::permissions(f.parent_path(), fs::perms::owner_all | fs::perms::others_exec);
                      fs::permissions(f, fs::perms::none);
                  },
                  Outcome::refused, "Permission denied", true},
         FileCase{"unreachable_directory",
                  [](const fs::path& f) {
-                     writeFile(f, "[Ports]\n");
+                     writeBytes(f, "[Ports]\n");
                      fs::permissions(f.parent_path(), fs::perms::none);
                  },
                  Outcome::refused, "Permission denied", true}),
@@ -101,7 +97,7 @@ protected:
     void SetUp() override {
         SettingsDir::SetUp();
         fs::create_directories(dir / "Brevon");
-        fs::create_symlink("/dev/zero", dir / "Brevon" / "Qel.conf");
+        fs::create_symlink("/dev/zero", file());
     }
 };
 
@@ -121,10 +117,7 @@ TEST_F(RefusedSettings, PortsFailInsteadOfFallingBackToTheDefault) {
     EXPECT_NE(said.find("character device"), std::string::npos) << said;
 }
 
-class UnreadableSettings : public SettingsDir {
-protected:
-    fs::path file() const { return dir / "Brevon" / "Qel.conf"; }
-};
+class UnreadableSettings : public SettingsDir {};
 
 TEST_F(UnreadableSettings, PortsFail) {
     writeSettings("[Ports]\nCOM3=/dev/ttyUSB0\n");
