@@ -1,5 +1,7 @@
 #include "serial_claim.h"
 
+#include "unique_fd.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
@@ -43,19 +45,15 @@ std::string groupOf(const std::string& device) {
 
 std::expected<int, DeviceFailure> openClaimedDevice(const std::string& device) {
     // O_NONBLOCK: no wait for a carrier; O_NOCTTY: a serial line never becomes our terminal.
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::unexpected(openFailure(errno));
-    if (!::isatty(fd)) {
-        ::close(fd);
-        return std::unexpected(DeviceFailure{DeviceProblem::notATerminal, 0});
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    UniqueFd fd(::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return std::unexpected(openFailure(errno));
+    if (!::isatty(fd.get())) return std::unexpected(DeviceFailure{DeviceProblem::notATerminal, 0});
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
-        ::close(fd);
         return std::unexpected(
             DeviceFailure{error == EWOULDBLOCK ? DeviceProblem::busy : DeviceProblem::failed, error});
     }
-    return fd;
+    return fd.release();
 }
 
 std::optional<DeviceFailure> probeDevice(const std::string& device) {
