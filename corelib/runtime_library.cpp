@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <string>
 
+#include "desktop_notifications.h"
 #include "display_check.h"
 #include "dll_command_table.h"
 #include "handler_times.h"
@@ -209,6 +210,7 @@ private:
         if (windows_) windows_->closeAll();
         windows_.reset();
         signals_.reset();
+        notifier_.reset();
         app_.reset();
         std::fflush(nullptr);
         std::exit(code);
@@ -219,6 +221,7 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<WindowSystem> windows_;
     std::unique_ptr<QSocketNotifier> signals_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     runtime::Routine exitRoutine_ = nullptr;
     DllCommandTable dllCommands_;
     bool traceProperties_ = propertyTraceWanted();
@@ -303,6 +306,7 @@ int Runtime::run() {
                                     [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
     useConfiguredKeys();
     if (signalPipe) watchSignals(*signalPipe);
+    notifier_ = std::make_unique<DesktopNotifier>();
     *handed_.serviceTableSlot = &serviceTable;
     entry->plain();
     // The entry routine ends the program itself; falling out of it is a normal end as well.
