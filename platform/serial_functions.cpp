@@ -187,8 +187,8 @@ Wait writeUntil(const OpenPort& port, const unsigned char* bytes, std::size_t si
 std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const void*, std::uint32_t, std::uint32_t,
                          std::int32_t) {
     // Only a port name reaches the file system, and only as the device it is mapped to. The
-    // console shows no message for a port that does not open, so one line on standard error says
-    // which port, which device and why.
+    // console's window shows no message for a port that does not open, so a report says which
+    // port, which device and why (port_reports.h).
     const auto port = path ? parseComPortName(path) : std::nullopt;
     if (!port) {
         reportPort({PortReport::Event::notOpened, "\"" + printablePortName(path) + "\"", "",
