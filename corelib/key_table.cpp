@@ -4,7 +4,24 @@
 #include <QString>
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace corelib {
+
+static_assert(keyModifier::shift == Qt::ShiftModifier && keyModifier::control == Qt::ControlModifier &&
+              keyModifier::alt == Qt::AltModifier && keyModifier::meta == Qt::MetaModifier);
+static_assert(Qt::Key_Space == 0x20 && Qt::Key_G == 'G' && Qt::Key_Escape == 0x01000000 && Qt::Key_F1 == 0x01000030);
+
+KeyChord chordOf(QKeyCombination key) {
+    return {static_cast<std::uint32_t>(key.key()),
+            static_cast<std::uint32_t>(key.keyboardModifiers().toInt()) & keyModifier::all};
+}
+
+QKeyCombination combinationOf(KeyChord chord) {
+    return QKeyCombination(Qt::KeyboardModifiers::fromInt(static_cast<int>(chord.modifiers)),
+                           static_cast<Qt::Key>(chord.key));
+}
+
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -27,21 +44,21 @@ bool isModifierOnly(Qt::Key key) {
     }
 }
 
-std::string keyText(QKeyCombination key) {
-    return QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
+std::string keyText(KeyChord key) {
+    return QKeySequence(combinationOf(key)).toString(QKeySequence::PortableText).toStdString();
 }
 
 struct Choice {
     const KeyAction* action;
-    std::vector<QKeyCombination> keys;
+    std::vector<KeyChord> keys;
     std::string configuredText; // empty while the defaults stand
 };
 
 // The first other action holding one of `choice`'s keys, and that key.
-std::optional<std::pair<const Choice*, QKeyCombination>> clash(const Choice& choice, const std::vector<Choice>& all) {
+std::optional<std::pair<const Choice*, KeyChord>> clash(const Choice& choice, const std::vector<Choice>& all) {
     for (const Choice& other : all) {
         if (&other == &choice) continue;
-        for (const QKeyCombination key : choice.keys)
+        for (const KeyChord key : choice.keys)
             if (std::ranges::find(other.keys, key) != other.keys.end()) return std::pair{&other, key};
     }
     return std::nullopt;
@@ -49,8 +66,8 @@ std::optional<std::pair<const Choice*, QKeyCombination>> clash(const Choice& cho
 
 } // namespace
 
-std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_view text) {
-    std::vector<QKeyCombination> keys;
+std::expected<std::vector<KeyChord>, std::string> parseKeys(std::string_view text) {
+    std::vector<KeyChord> keys;
     std::size_t at = 0;
     for (;;) {
         const auto end = text.find(';', at);
@@ -60,9 +77,9 @@ std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_v
         const QKeySequence sequence = QKeySequence::fromString(
             QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())), QKeySequence::PortableText);
         if (sequence.count() != 1) return std::unexpected(where + ": \"" + std::string(part) + "\" is not one key");
-        const QKeyCombination key = sequence[0];
-        if (key.key() == Qt::Key_unknown || isModifierOnly(key.key()))
+        if (sequence[0].key() == Qt::Key_unknown || isModifierOnly(sequence[0].key()))
             return std::unexpected(where + ": \"" + std::string(part) + "\" is not a key");
+        const KeyChord key = chordOf(sequence[0]);
         if (std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
         if (end == std::string_view::npos) break;
         at = end + 1;
@@ -70,12 +87,24 @@ std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_v
     return keys;
 }
 
-KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured) {
+KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured,
+                         std::span<const std::string> entryNames) {
     KeyTable table;
+    std::vector<std::string_view> toldUnknown;
+    for (const std::string& name : entryNames) {
+        const auto sameName = [&](std::string_view other) { return platform::equalsIgnoringAsciiCase(name, other); };
+        if (std::ranges::any_of(actions, sameName, &KeyAction::name) || std::ranges::any_of(toldUnknown, sameName))
+            continue;
+        toldUnknown.push_back(name);
+        std::string known;
+        for (const KeyAction& action : actions) known += (known.empty() ? "" : ", ") + std::string(action.name);
+        table.complaints.push_back("[Keys] " + name + ": no action of that name (there are " + known + "); ignored");
+    }
+
     std::vector<Choice> choices;
     choices.reserve(actions.size());
     for (const KeyAction& action : actions) {
-        Choice choice{&action, parseKeys(action.defaultKeys).value_or(std::vector<QKeyCombination>{}), {}};
+        Choice choice{&action, parseKeys(action.defaultKeys).value_or(std::vector<KeyChord>{}), {}};
         if (const auto text = configured ? configured(action.name) : std::nullopt) {
             if (auto keys = parseKeys(*text)) {
                 choice.keys = std::move(*keys);
@@ -103,22 +132,28 @@ KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& c
         for (auto& [choice, why] : refused) {
             table.complaints.push_back("[Keys] " + std::string(choice->action->name) + "=" + choice->configuredText +
                                        ": " + why + "; keeping " + std::string(choice->action->defaultKeys));
-            choice->keys = parseKeys(choice->action->defaultKeys).value_or(std::vector<QKeyCombination>{});
+            choice->keys = parseKeys(choice->action->defaultKeys).value_or(std::vector<KeyChord>{});
             choice->configuredText.clear();
         }
     }
 
-    for (const Choice& choice : choices)
-        for (const QKeyCombination key : choice.keys)
+    for (const Choice& choice : choices) {
+        for (const KeyChord key : choice.keys) {
             table.bindings.push_back({key, choice.action->windowId, choice.action->unitId});
+            // Bound, a key reaches no edit box; the user may not have meant to give that up.
+            if (!choice.configuredText.empty() && typesIntoEditBoxes(key))
+                table.complaints.push_back("[Keys] " + std::string(choice.action->name) + "=" + choice.configuredText +
+                                           ": " + keyText(key) + " can no longer be typed into any box");
+        }
+    }
     return table;
 }
 
-std::string keyListText(std::span<const QKeyCombination> keys) {
+std::string keyListText(std::span<const KeyChord> keys) {
     std::string text;
-    for (const QKeyCombination key : keys) {
+    for (const KeyChord key : keys) {
         if (!text.empty()) text += "、";
-        text += QKeySequence(key).toString(QKeySequence::NativeText).toStdString();
+        text += QKeySequence(combinationOf(key)).toString(QKeySequence::NativeText).toStdString();
     }
     return text;
 }

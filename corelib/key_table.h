@@ -1,5 +1,6 @@
-// Keys that raise a control's click event, named by (window id, unit id), and the table of
-// named actions a settings section may remap. Knows no control beyond its ids.
+// The table of named actions a settings section may remap to other keys, read from the settings'
+// key notation, and the Qt form of the window system's own key numbers. Knows no control beyond
+// its ids.
 #pragma once
 
 #include <QKeyCombination>
@@ -12,16 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "key_binding.h"
 #include "runtime/program.h"
 
 namespace corelib {
 
-struct KeyBinding {
-    QKeyCombination key;
-    std::uint32_t windowId = 0;
-    std::uint32_t unitId = 0;
-    friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
-};
+// Qt numbers keys and modifiers as KeyChord does; the keypad flag is no modifier of a binding.
+KeyChord chordOf(QKeyCombination key);
+QKeyCombination combinationOf(KeyChord chord);
 
 // An action the settings may give other keys: `name` is its settings key, `defaultKeys` its
 // keys in the same notation as the settings value. The program names them.
@@ -29,21 +28,26 @@ using runtime::KeyAction;
 
 struct KeyTable {
     std::vector<KeyBinding> bindings;
-    std::vector<std::string> complaints; // one line for each settings entry that was refused
+    // One line for each settings entry that was refused, names no action, or binds a key that
+    // can then no longer be typed.
+    std::vector<std::string> complaints;
 };
 
 // One or more keys separated by ";", each a single key with optional modifiers in the portable
 // notation ("F2", "Space", "Ctrl+R"). Blanks around each key are ignored.
-std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_view text);
+std::expected<std::vector<KeyChord>, std::string> parseKeys(std::string_view text);
 
 // The value the settings hold for an action's name, if any.
 using KeySetting = std::function<std::optional<std::string>(std::string_view name)>;
 
 // Every action's keys: the configured ones where they parse and take no key another action
-// ends up with, else the defaults. The defaults must parse and not overlap.
-KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured);
+// ends up with, else the defaults. The defaults must parse and not overlap. `entryNames` are the
+// names the settings section holds, compared without ASCII case; one that names no action is
+// told once and otherwise ignored.
+KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured,
+                         std::span<const std::string> entryNames = {});
 
 // The keys as a user reads them: "F2、Space".
-std::string keyListText(std::span<const QKeyCombination> keys);
+std::string keyListText(std::span<const KeyChord> keys);
 
 } // namespace corelib

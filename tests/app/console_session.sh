@@ -32,3 +32,34 @@ closeConsole() {
     wait "$pid" || code=$?
     [ "$code" = 0 ] || fail "exit code $code"
 }
+
+# The scoreboard printer on COM3, for scripts that read back what the console sent:
+#   startScoreboard SCOREBOARD        sets $frames (its output) and $board (its process)
+#   startSending                      types 3 into the port box and presses 启动
+#   mark / since MARK / lastFrame     frame lines ("m:ss.t ss.t") sent after a mark, the latest
+#   tenths FRAME                      "game-tenths shot-tenths" of one frame line
+# The caller removes $frames and stops $board on exit.
+startScoreboard() {
+    frames=$(mktemp)
+    "$1" --map 3 >"$frames" &
+    board=$!
+    for _ in $(seq 1 50); do grep -q '^mapped COM3' "$frames" && return; sleep 0.1; done
+    fail "the scoreboard did not map COM3"
+}
+mark() { wc -l <"$frames"; }
+since() { tail -n +"$(($1 + 1))" "$frames" | grep -E '^[0-9]+:[0-9]{2}\.[0-9] [0-9]+\.[0-9]$' || true; }
+lastFrame() { since 0 | tail -n 1; }
+tenths() {
+    awk '{split($1, g, /[:.]/); split($2, s, "."); print (g[1] * 60 + g[2]) * 10 + g[3], s[1] * 10 + s[2]}' <<<"$1"
+}
+key() { xdotool key --clearmodifiers "$@"; }
+# Port box 编辑框1 and the transmission button 按钮5 of the main window.
+clickBox() { clickControl "$main" $mainWindow 编辑框1; sleep 0.2; }
+clickSend() { clickControl "$main" $mainWindow 按钮5; sleep 0.3; }
+startSending() {
+    clickBox
+    xdotool type --delay 50 3
+    clickSend
+    for _ in $(seq 1 30); do [ -n "$(lastFrame)" ] && return; sleep 0.1; done
+    fail "no frames arrived after 启动"
+}
