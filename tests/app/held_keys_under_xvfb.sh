@@ -24,15 +24,16 @@ startScoreboard "$scoreboard"
 startConsole "$exe"
 startSending
 
-# Whether a clock counts: its tenths fell between the first and the last frame of 0.6 s.
+# Whether a clock counts: its tenths fall from one frame to the next within 0.6 s. Asked only
+# once what a key did has settled (a reset seen mid-way jumps up, never down).
 runs() { # game|shot
-    local m first last
+    local m column
+    sleep 0.4
     m=$(mark); sleep 0.6
-    first=$(since "$m" | head -n 1) last=$(since "$m" | tail -n 1)
     [ "$(since "$m" | wc -l)" -ge 2 ] || fail "fewer than two frames in 0.6 s"
-    read -r g1 s1 < <(tenths "$first")
-    read -r g2 s2 < <(tenths "$last")
-    if [ "$1" = game ]; then [ "$g2" -lt "$g1" ]; else [ "$s2" -lt "$s1" ]; fi
+    column=1; [ "$1" = shot ] && column=2
+    since "$m" | while read -r frame; do tenths "$frame"; done |
+        awk -v c="$column" 'NR > 1 && $c < last { fell = 1 } { last = $c } END { exit !fell }'
 }
 
 failures=0
@@ -44,7 +45,7 @@ holdKey() { # key clock resetKey
             key "$name"
             runs "$clock" && fail "a tap of $name did not stop the $clock clock"
         fi
-        xdotool keydown "$name"; sleep 1.2; xdotool keyup "$name"; sleep 0.2
+        xdotool keydown "$name"; sleep 1.2; xdotool keyup "$name"
         if runs "$clock"; then started=$((started + 1)); fi
     done
     echo "$name: $started of $holds holds left the $clock clock running"

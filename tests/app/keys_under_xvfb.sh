@@ -3,8 +3,9 @@
 # pseudo-terminal, and reads back from the frames what each key did:
 #   F1/F3 reset both clocks, F2/F4 start them, Space stops the game clock even with a button
 #   focused, Space in the port box starts it without being typed there, F5 opens the settings
-#   window and keys do nothing while it is up (Space clicks none of its buttons); then, with [Keys] remapped, the new key works and
-#   the old one does not, and an entry that does not parse is told once.
+#   window and keys do nothing while it is up (Space clicks none of its buttons); then, with
+#   [Keys] remapped, the new key works and the old one does not, and an entry that does not
+#   parse, one naming no action and a letter bound alone are each told once.
 set -euo pipefail
 exe=$1 closeWindow=$2 scoreboard=$3
 source "$(dirname "$0")/console_session.sh"
@@ -68,7 +69,8 @@ echo "F5 opened the settings window; F1, Space, F2 and F4 did nothing meanwhile"
 closeConsole "$closeWindow"
 
 # Remapped: G resets the game clock, F1 no longer does; the unparsable entry keeps F3.
-printf '[Keys]\nGameReset=G\nShotReset=Ctrl+Nowhere\n' >>"$XDG_CONFIG_HOME/Brevon/Qel.conf"
+# An entry naming no action is told once and ignored; G can no longer be typed, which is told once.
+printf '[Keys]\nGameReset=G\nShotReset=Ctrl+Nowhere\nGameRest=F6\n' >>"$XDG_CONFIG_HOME/Brevon/Qel.conf"
 startConsole "$exe"
 startSending
 m=$(mark); key F1; sleep 0.5
@@ -76,9 +78,11 @@ since "$m" | grep -q '^1:10.0 ' && fail "F1 still resets the game clock after Ga
 m=$(mark); key g F3; sleep 0.5
 since "$m" | grep -qx '1:10.0 14.0' || fail "G and F3 did not give the reset frame: $(lastFrame)"
 closeConsole "$closeWindow"
-complaints=$(grep -c 'ShotReset=Ctrl+Nowhere' "$log" || true)
-[ "$complaints" = 1 ] || fail "the unparsable entry was told $complaints times, not once"
-grep 'ShotReset' "$log"
+for told in 'ShotReset=Ctrl+Nowhere' '\[Keys\] GameRest: no action' 'GameReset=G: G can no longer be typed'; do
+    complaints=$(grep -c "$told" "$log" || true)
+    [ "$complaints" = 1 ] || fail "\"$told\" was told $complaints times, not once"
+done
+grep '\[Keys\]' "$log"
 echo "remapped key works, default key does not"
 
 # A settings file that cannot be read leaves every default key and is told once, not per action.
