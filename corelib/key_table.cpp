@@ -1,26 +1,11 @@
 #include "key_table.h"
 
-#include <QKeySequence>
-#include <QString>
 #include <algorithm>
 
+#include "key_names.h"
 #include "platform/ascii_case.h"
 
 namespace corelib {
-
-static_assert(keyModifier::shift == Qt::ShiftModifier && keyModifier::control == Qt::ControlModifier &&
-              keyModifier::alt == Qt::AltModifier && keyModifier::meta == Qt::MetaModifier);
-static_assert(Qt::Key_Space == 0x20 && Qt::Key_G == 'G' && Qt::Key_Escape == 0x01000000 && Qt::Key_F1 == 0x01000030);
-
-KeyChord chordOf(QKeyCombination key) {
-    return {static_cast<std::uint32_t>(key.key()),
-            static_cast<std::uint32_t>(key.keyboardModifiers().toInt()) & keyModifier::all};
-}
-
-QKeyCombination combinationOf(KeyChord chord) {
-    return QKeyCombination(Qt::KeyboardModifiers::fromInt(static_cast<int>(chord.modifiers)),
-                           static_cast<Qt::Key>(chord.key));
-}
 
 namespace {
 
@@ -28,24 +13,6 @@ std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
-}
-
-bool isModifierOnly(Qt::Key key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock: return true;
-    default: return false;
-    }
-}
-
-std::string keyText(KeyChord key) {
-    return QKeySequence(combinationOf(key)).toString(QKeySequence::PortableText).toStdString();
 }
 
 struct Choice {
@@ -74,12 +41,9 @@ std::expected<std::vector<KeyChord>, std::string> parseKeys(std::string_view tex
         const std::string_view part = trim(text.substr(at, end == std::string_view::npos ? end : end - at));
         const std::string where = "key " + std::to_string(keys.size() + 1) + " at offset " + std::to_string(at);
         if (part.empty()) return std::unexpected(where + ": no key given");
-        const QKeySequence sequence = QKeySequence::fromString(
-            QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())), QKeySequence::PortableText);
-        if (sequence.count() != 1) return std::unexpected(where + ": \"" + std::string(part) + "\" is not one key");
-        if (sequence[0].key() == Qt::Key_unknown || isModifierOnly(sequence[0].key()))
-            return std::unexpected(where + ": \"" + std::string(part) + "\" is not a key");
-        const KeyChord key = chordOf(sequence[0]);
+        const auto parsed = parseKey(part);
+        if (!parsed) return std::unexpected(where + ": " + parsed.error());
+        const KeyChord key = *parsed;
         if (std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
         if (end == std::string_view::npos) break;
         at = end + 1;
@@ -153,7 +117,7 @@ std::string keyListText(std::span<const KeyChord> keys) {
     std::string text;
     for (const KeyChord key : keys) {
         if (!text.empty()) text += "、";
-        text += QKeySequence(combinationOf(key)).toString(QKeySequence::NativeText).toStdString();
+        text += keyText(key);
     }
     return text;
 }

@@ -1,9 +1,7 @@
-// The table of named actions a settings section may remap to other keys, read from the settings'
-// key notation, and the Qt form of the window system's own key numbers. Knows no control beyond
-// its ids.
+// The table of named actions a settings section may remap to other keys, in the settings' key
+// notation (key_names.h). Knows no control beyond its ids, and no window system.
 #pragma once
 
-#include <QKeyCombination>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -18,10 +16,6 @@
 
 namespace corelib {
 
-// Qt numbers keys and modifiers as KeyChord does; the keypad flag is no modifier of a binding.
-KeyChord chordOf(QKeyCombination key);
-QKeyCombination combinationOf(KeyChord chord);
-
 // An action the settings may give other keys: `name` is its settings key, `defaultKeys` its
 // keys in the same notation as the settings value. The program names them.
 using runtime::KeyAction;
@@ -33,8 +27,8 @@ struct KeyTable {
     std::vector<std::string> complaints;
 };
 
-// One or more keys separated by ";", each a single key with optional modifiers in the portable
-// notation ("F2", "Space", "Ctrl+R"). Blanks around each key are ignored.
+// One or more keys separated by ";", each a single key with optional modifiers ("F2", "Space",
+// "Ctrl+R"). Blanks around each key are ignored.
 std::expected<std::vector<KeyChord>, std::string> parseKeys(std::string_view text);
 
 // The value the settings hold for an action's name, if any.

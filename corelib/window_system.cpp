@@ -18,6 +18,8 @@
 #include "deadline_timer.h"
 #include "form_widget.h"
 #include "key_router.h"
+#include "key_table.h"
+#include "qt_keys.h"
 #include "text_codec.h"
 #include "runtime/properties.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "image/window_layout.h"
-#include "key_table.h"
+#include "key_binding.h"
 
 class QWidget;
 

@@ -1,4 +1,3 @@
-#include <QKeySequence>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cctype>
@@ -6,6 +5,7 @@
 #include <string>
 
 #include "ui/key_actions.h"
+#include "corelib/key_names.h"
 #include "corelib/key_table.h"
 #include "ui/window_ids.h"
 
@@ -20,7 +20,7 @@ std::string keysOf(const KeyTable& table, runtime::ControlRef control) {
     for (const KeyBinding& binding : table.bindings) {
         if (binding.windowId != control.windowId || binding.unitId != control.unitId) continue;
         if (!text.empty()) text += "; ";
-        text += QKeySequence(combinationOf(binding.key)).toString(QKeySequence::PortableText).toStdString();
+        text += keyText(binding.key);
     }
     return text;
 }

@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "corelib/key_table.h"
+#include "corelib/qt_keys.h"
 #include "ui/key_actions.h"
 #include "ui/code_offsets.h"
 #include "window_test_support.h"
