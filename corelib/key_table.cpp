@@ -6,7 +6,6 @@
 #include "platform/ascii_case.h"
 
 namespace corelib {
-
 namespace {
 
 std::string_view trim(std::string_view s) {
@@ -102,21 +101,23 @@ KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& c
     }
 
     for (const Choice& choice : choices) {
+        std::vector<KeyChord> typing;
         for (const KeyChord key : choice.keys) {
             table.bindings.push_back({key, choice.action->windowId, choice.action->unitId});
-            // Bound, a key reaches no edit box; the user may not have meant to give that up.
-            if (!choice.configuredText.empty() && typesIntoEditBoxes(key))
-                table.complaints.push_back("[Keys] " + std::string(choice.action->name) + "=" + choice.configuredText +
-                                           ": " + keyText(key) + " can no longer be typed into any box");
+            if (typesIntoEditBoxes(key)) typing.push_back(key);
         }
+        // Bound, a key reaches no edit box; the user may not have meant to give that up.
+        if (!choice.configuredText.empty() && !typing.empty())
+            table.complaints.push_back("[Keys] " + std::string(choice.action->name) + "=" + choice.configuredText +
+                                       ": " + keyListText(typing, ", ") + " can no longer be typed into any box");
     }
     return table;
 }
 
-std::string keyListText(std::span<const KeyChord> keys) {
+std::string keyListText(std::span<const KeyChord> keys, std::string_view separator) {
     std::string text;
     for (const KeyChord key : keys) {
-        if (!text.empty()) text += "、";
+        if (!text.empty()) text += separator;
         text += keyText(key);
     }
     return text;

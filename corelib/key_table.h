@@ -41,7 +41,7 @@ using KeySetting = std::function<std::optional<std::string>(std::string_view nam
 KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured,
                          std::span<const std::string> entryNames = {});
 
-// The keys as a user reads them: "F2、Space".
-std::string keyListText(std::span<const KeyChord> keys);
+// The keys as a user reads them: "F2、Space" (or with another separator).
+std::string keyListText(std::span<const KeyChord> keys, std::string_view separator = "、");
 
 } // namespace corelib
