@@ -10,9 +10,11 @@ exe=$1 closeWindow=$2 scoreboard=$3
 source "$(dirname "$0")/console_session.sh"
 
 export XDG_CONFIG_HOME=$(mktemp -d)
+# Its own runtime directory: the simulator's COM3 is this test's alone.
+export XDG_RUNTIME_DIR=$(mktemp -d)
 frames=$(mktemp)
 board=
-cleanup() { [ -n "$board" ] && kill "$board" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME" "$frames"; }
+cleanup() { [ -n "$board" ] && kill "$board" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$frames"; }
 trap cleanup EXIT
 
 "$scoreboard" --map 3 >"$frames" &
@@ -86,6 +88,7 @@ echo "F5 opened the settings window; F1 did nothing meanwhile"
 closeConsole "$closeWindow"
 
 # Remapped: G resets the game clock, F1 no longer does; the unparsable entry keeps F3.
+mkdir -p "$XDG_CONFIG_HOME/Brevon"
 printf '[Keys]\nGameReset=G\nShotReset=Ctrl+Nowhere\n' >>"$XDG_CONFIG_HOME/Brevon/Qel.conf"
 startConsole "$exe"
 startSending

@@ -37,7 +37,7 @@ protected:
     }
     ProgramRun ports(const std::vector<std::string>& args, bool unprivileged = false) {
         RunOptions options;
-        options.environment = {{"XDG_CONFIG_HOME", home.string()}};
+        options.environment = environment();
         options.unprivileged = unprivileged;
         return runProgram(KORVANE_PORTS_PROGRAM, args, options);
     }
@@ -197,7 +197,7 @@ TEST_F(PortsTool, ListGivesTheStableNameOfTheSameDevice) {
     fs::create_symlink(slavePath, byId / "usb-Maker_Adapter_0001-if00-port0");
     fs::create_symlink("/dev/null", byId / "usb-Other-if00-port0");
     const auto rows = ports::listPorts(
-        "[Ports]\nCOM7=" + slavePath + "\nCOM8=" + (byId / "usb-Other-if00-port0").string() + "\n", byId.string());
+        "[Ports]\nCOM7=" + slavePath + "\nCOM8=" + (byId / "usb-Other-if00-port0").string() + "\n", {}, byId.string());
     const auto com7 = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.port == 7; });
     ASSERT_NE(com7, rows.end());
     EXPECT_EQ(com7->stableName, (byId / "usb-Maker_Adapter_0001-if00-port0").string());

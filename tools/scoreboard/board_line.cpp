@@ -22,7 +22,10 @@ std::expected<BoardLine, std::string> BoardLine::openPseudoTerminal() {
     BoardLine line;
     line.fd_ = pty->master();
     line.name_ = pty->slavePath();
+    auto watch = ExclusiveFlagWatch::start(line.name_, pty->slave());
+    if (!watch) return std::unexpected(watch.error());
     line.pty_ = std::move(*pty);
+    line.exclusiveWatch_ = std::move(*watch);
     return line;
 }
 
@@ -52,7 +55,8 @@ std::expected<BoardLine, std::string> BoardLine::openDevice(const std::string& p
 }
 
 BoardLine::BoardLine(BoardLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), pty_(std::exchange(other.pty_, std::nullopt)), name_(std::move(other.name_)),
+    : fd_(std::exchange(other.fd_, -1)), pty_(std::exchange(other.pty_, std::nullopt)),
+      exclusiveWatch_(std::move(other.exclusiveWatch_)), name_(std::move(other.name_)),
       restore_(std::exchange(other.restore_, std::nullopt)) {}
 
 BoardLine::~BoardLine() {
