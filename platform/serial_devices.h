@@ -22,7 +22,7 @@ std::optional<unsigned> parseComPortName(std::string_view path);
 
 struct PortDevice {
     std::string path;
-    bool mapped = false;    // named by a [Ports] entry rather than the default
+    bool mapped = false;      // named by a [Ports] entry rather than the default
     pid_t temporaryOwner = 0; // named by the live temporary mapping of this process instead
 };
 

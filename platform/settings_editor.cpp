@@ -55,9 +55,7 @@ std::optional<pid_t> writerOf(std::string_view entry, std::string_view name) {
     entry.remove_suffix(4);
     const auto dot = entry.find('.');
     if (dot == std::string_view::npos || dot == 0 || dot + 1 == entry.size()) return std::nullopt;
-    const auto digits = [](std::string_view s) {
-        return s.find_first_not_of("0123456789") == std::string_view::npos;
-    };
+    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
     if (!digits(entry.substr(0, dot)) || !digits(entry.substr(dot + 1)) || dot > 9) return std::nullopt;
     return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dot))));
 }

@@ -23,9 +23,7 @@ constexpr std::size_t entrySizeLimit = 4096;
 
 std::string problem(std::string_view what) { return "temporary port mappings: " + std::string(what); }
 
-std::string systemProblem(std::string_view doing) {
-    return problem(std::string(doing) + ": " + std::strerror(errno));
-}
+std::string systemProblem(std::string_view doing) { return problem(std::string(doing) + ": " + std::strerror(errno)); }
 
 // The store's directory, checked to be the user's own and writable by nobody else: anyone who
 // could write there could point the user's port at a device of their choice. The descriptor, the
@@ -84,7 +82,8 @@ bool processLives(pid_t pid) { return pid > 0 && (::kill(pid, 0) == 0 || errno =
 // time its lock is ours. Anything else is left alone.
 void removeIfStale(int dir, const char* name) {
     UniqueFd fd(::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {}, named {};
+    struct stat opened {
+    }, named{};
     if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) return;
     if (!takeLock(fd.get())) return;
     if (::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(opened, named)) ::unlinkat(dir, name, 0);
@@ -203,7 +202,8 @@ TemporaryPortMapping::TemporaryPortMapping(int directory, int file, std::string 
 
 std::expected<std::unique_ptr<TemporaryPortMapping>, std::string>
 TemporaryPortMapping::create(unsigned port, const std::string& device) {
-    if (!parsePortNumber(std::to_string(port))) return std::unexpected(problem("COM" + std::to_string(port) + " is not a port"));
+    if (!parsePortNumber(std::to_string(port)))
+        return std::unexpected(problem("COM" + std::to_string(port) + " is not a port"));
     if (!isUsableDevicePath(device)) return std::unexpected(problem(device + " is not an absolute device path"));
     auto opened = openDirectory(true);
     if (!opened) return std::unexpected(opened.error());
@@ -217,8 +217,7 @@ TemporaryPortMapping::create(unsigned port, const std::string& device) {
     // sees half of it, and a link never replaces someone else's entry.
     for (int attempt = 0; attempt < 20; ++attempt) {
         const auto temporary = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        UniqueFd file(
-            ::openat(dir.get(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd file(::openat(dir.get(), temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.get() < 0) {
             if (errno == EEXIST) continue;
             return std::unexpected(systemProblem("creating an entry in " + temporaryPortDirectory().string()));
@@ -234,7 +233,8 @@ TemporaryPortMapping::create(unsigned port, const std::string& device) {
         const int linkError = errno;
         ::unlinkat(dir.get(), temporary.c_str(), 0);
         if (linked == 0)
-            return std::unique_ptr<TemporaryPortMapping>(new TemporaryPortMapping(dir.release(), file.release(), name, path));
+            return std::unique_ptr<TemporaryPortMapping>(
+                new TemporaryPortMapping(dir.release(), file.release(), name, path));
         if (linkError == ENOENT) continue; // cleared away before it was linked
         if (linkError != EEXIST) {
             errno = linkError;
@@ -252,11 +252,11 @@ TemporaryPortMapping::create(unsigned port, const std::string& device) {
 
 int TemporaryPortMapping::removeEntryForSignal() const noexcept {
     if (file_ < 0) return 0;
-    struct stat mine {}, named {};
+    struct stat mine {
+    }, named{};
     if (::fstat(file_, &mine) != 0) return errno;
     // Only our own file: after a stale removal the name may already be another process's entry.
-    if (::fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno == ENOENT ? 0 : errno;
+    if (::fstatat(directory_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT ? 0 : errno;
     if (!sameFile(mine, named)) return 0;
     if (::unlinkat(directory_, name_.c_str(), 0) != 0 && errno != ENOENT) return errno;
     return 0;

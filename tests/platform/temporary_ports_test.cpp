@@ -141,35 +141,34 @@ TEST_P(UntrustedStore, IsNotUsed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UntrustedStore,
-    ::testing::Values(
-        StoreCase{"store_is_a_link",
-                  [](const fs::path& store) {
-                      fs::create_directory(store.string() + "-elsewhere");
-                      fs::permissions(store.string() + "-elsewhere", fs::perms::owner_all);
-                      fs::create_directory_symlink(store.string() + "-elsewhere", store);
-                  },
-                  "is a link or not a directory"},
-        StoreCase{"store_writable_by_the_group",
-                  [](const fs::path& store) {
-                      fs::create_directory(store);
-                      fs::permissions(store, fs::perms::owner_all | fs::perms::group_all);
-                  },
-                  "can be written by other users"},
-        StoreCase{"store_of_another_user",
-                  [](const fs::path& store) {
-                      fs::create_directory(store);
-                      fs::permissions(store, fs::perms::owner_all);
-                      ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0);
-                  },
-                  "belongs to user id 65534", true},
-        StoreCase{"entry_is_a_link",
-                  [](const fs::path& store) {
-                      fs::create_directory(store);
-                      fs::permissions(store, fs::perms::owner_all);
-                      writeBytes(store / "target", "device=/dev/pts/1\npid=1\n");
-                      fs::create_symlink(store / "target", store / "COM3");
-                  },
-                  "is a link"}),
+    ::testing::Values(StoreCase{"store_is_a_link",
+                                [](const fs::path& store) {
+                                    fs::create_directory(store.string() + "-elsewhere");
+                                    fs::permissions(store.string() + "-elsewhere", fs::perms::owner_all);
+                                    fs::create_directory_symlink(store.string() + "-elsewhere", store);
+                                },
+                                "is a link or not a directory"},
+                      StoreCase{"store_writable_by_the_group",
+                                [](const fs::path& store) {
+                                    fs::create_directory(store);
+                                    fs::permissions(store, fs::perms::owner_all | fs::perms::group_all);
+                                },
+                                "can be written by other users"},
+                      StoreCase{"store_of_another_user",
+                                [](const fs::path& store) {
+                                    fs::create_directory(store);
+                                    fs::permissions(store, fs::perms::owner_all);
+                                    ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0);
+                                },
+                                "belongs to user id 65534", true},
+                      StoreCase{"entry_is_a_link",
+                                [](const fs::path& store) {
+                                    fs::create_directory(store);
+                                    fs::permissions(store, fs::perms::owner_all);
+                                    writeBytes(store / "target", "device=/dev/pts/1\npid=1\n");
+                                    fs::create_symlink(store / "target", store / "COM3");
+                                },
+                                "is a link"}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TemporaryPorts, ARelativeRuntimeDirectoryIsNotUsed) {

@@ -180,10 +180,28 @@ TEST_F(Simulator, ASecondSimulatorOnTheSamePortIsRefused) {
 
 TEST_F(Simulator, MakesNoSettingsDirectory) {
     fs::remove_all(home / "Brevon");
-    const auto run = testing_tools::runProgram(KORVANE_SCOREBOARD_PROGRAM, {"--map", "3", "--seconds", "0.3"}, options());
+    const auto run =
+        testing_tools::runProgram(KORVANE_SCOREBOARD_PROGRAM, {"--map", "3", "--seconds", "0.3"}, options());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(fs::exists(home / "Brevon"));
     EXPECT_TRUE(fs::is_empty(platform::temporaryPortDirectory())) << "the entry is removed at a normal end";
+}
+
+// A mapping whose entry cannot be removed at the end is a failure, not a success. Root may write
+// anywhere, so as root the simulator runs as nobody.
+TEST_F(Simulator, FailsWhenItCannotRemoveItsEntry) {
+    auto o = options();
+    o.unprivileged = ::geteuid() == 0;
+    o.whileRunning = [&](pid_t, const fs::path& outFile) {
+        std::string out;
+        if (!waitFor([&] { return slurp(outFile).substr(out.size()); }, out, "mapped COM3")) return;
+        fs::permissions(platform::temporaryPortDirectory(), fs::perms::owner_read | fs::perms::owner_exec);
+    };
+    const auto run = testing_tools::runProgram(KORVANE_SCOREBOARD_PROGRAM, {"--map", "3", "--seconds", "0.5"}, o);
+    fs::permissions(platform::temporaryPortDirectory(), fs::perms::owner_all);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("removing " + (platform::temporaryPortDirectory() / "COM3").string()), std::string::npos)
+        << run.err;
 }
 
 // A console that dies while it sends leaves the terminal's exclusive flag set; the simulator,

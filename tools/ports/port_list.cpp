@@ -83,8 +83,8 @@ std::string formatRows(const std::vector<PortRow>& rows) {
                       pad("STABLE NAME", stableWidth + 2) + "STATE\n";
     for (const auto& row : rows) {
         out += pad("COM" + std::to_string(row.port), 7) + pad(row.device, deviceWidth + 2) +
-               pad(origin(row), originWidth + 2) +
-               pad(row.stableName.empty() ? "-" : row.stableName, stableWidth + 2) + row.state + "\n";
+               pad(origin(row), originWidth + 2) + pad(row.stableName.empty() ? "-" : row.stableName, stableWidth + 2) +
+               row.state + "\n";
     }
     return out;
 }

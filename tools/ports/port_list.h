@@ -12,11 +12,11 @@ namespace ports {
 
 struct PortRow {
     unsigned port = 0;
-    std::string device;     // as the settings name it, or the default
-    bool mapped = false;    // from [Ports] rather than the default
+    std::string device;       // as the settings name it, or the default
+    bool mapped = false;      // from [Ports] rather than the default
     pid_t temporaryOwner = 0; // a live temporary mapping of this process, which comes first
-    std::string stableName; // the /dev/serial/by-id/ name of the same device, or empty
-    std::string state;      // "ok", "missing", "no access (join group dialout)", "busy", or why it is refused
+    std::string stableName;   // the /dev/serial/by-id/ name of the same device, or empty
+    std::string state;        // "ok", "missing", "no access (join group dialout)", "busy", or why it is refused
 };
 
 // Every number from 1 to 255 that leads somewhere: its live temporary mapping, its [Ports] entry

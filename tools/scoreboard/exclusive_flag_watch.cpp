@@ -12,7 +12,8 @@
 
 namespace scoreboard_sim {
 
-std::expected<std::unique_ptr<ExclusiveFlagWatch>, std::string> ExclusiveFlagWatch::start(const std::string& path, int slave) {
+std::expected<std::unique_ptr<ExclusiveFlagWatch>, std::string> ExclusiveFlagWatch::start(const std::string& path,
+                                                                                          int slave) {
     const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (events < 0) return std::unexpected(std::string("inotify: ") + std::strerror(errno));
     // A close of a descriptor opened through the name: ours is never closed while this runs.

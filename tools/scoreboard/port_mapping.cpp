@@ -25,8 +25,7 @@ extern "C" void onEndSignal(int signal) {
 
 PortMapping::PortMapping(std::unique_ptr<platform::TemporaryPortMapping> mapping) : mapping_(std::move(mapping)) {}
 
-std::expected<std::unique_ptr<PortMapping>, std::string> PortMapping::create(unsigned port,
-                                                                             const std::string& device) {
+std::expected<std::unique_ptr<PortMapping>, std::string> PortMapping::create(unsigned port, const std::string& device) {
     if (activeMapping.load()) return std::unexpected(std::string("one mapping per process"));
     auto made = platform::TemporaryPortMapping::create(port, device);
     if (!made) return std::unexpected(made.error());
