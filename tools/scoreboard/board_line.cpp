@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -22,10 +23,14 @@ std::expected<BoardLine, std::string> BoardLine::openPseudoTerminal() {
     BoardLine line;
     line.fd_ = pty->master();
     line.name_ = pty->slavePath();
+    // Without the watch the line still works; only a killed console's flag would stay.
     auto watch = ExclusiveFlagWatch::start(line.name_, pty->slave());
-    if (!watch) return std::unexpected(watch.error());
+    if (watch)
+        line.exclusiveWatch_ = std::move(*watch);
+    else
+        std::fprintf(stderr, "korvane-scoreboard: %s; a console killed while sending will leave the line busy\n",
+                     watch.error().c_str());
     line.pty_ = std::move(*pty);
-    line.exclusiveWatch_ = std::move(*watch);
     return line;
 }
 
