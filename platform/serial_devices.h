@@ -34,8 +34,9 @@ struct PortDevice {
 std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings,
                                                      const std::vector<TemporaryPort>& temporary = {});
 
-// The same with the user's temporary mappings and settings file; a temporary mapping that
-// cannot be trusted is an error rather than a reason to fall back to the file.
+// The same with the user's temporary mappings and settings file; an entry for the port in the
+// user's own store that cannot be trusted is an error rather than a reason to fall back to the
+// file.
 std::expected<PortDevice, std::string> resolvePort(unsigned port);
 
 // Short forms: the device path or nothing.

@@ -163,19 +163,25 @@ std::filesystem::path temporaryPortDirectory() {
     return "/tmp/korvane-timer-" + std::to_string(::geteuid());
 }
 
-std::expected<std::optional<TemporaryPort>, std::string> liveTemporaryPort(unsigned port) {
+std::optional<std::string> temporaryPortDirectoryProblem() {
     const auto opened = openDirectory(false);
-    if (!opened) return std::unexpected(opened.error());
-    if (*opened < 0) return std::nullopt;
+    if (!opened) return opened.error();
+    if (*opened >= 0) ::close(*opened);
+    return std::nullopt;
+}
+
+std::expected<std::optional<TemporaryPort>, std::string> liveTemporaryPort(unsigned port) {
+    // A store this user cannot trust holds no mapping this user made: none counts.
+    const auto opened = openDirectory(false);
+    if (!opened || *opened < 0) return std::nullopt;
     const UniqueFd dir(*opened);
     return readEntry(dir.get(), port);
 }
 
 std::expected<std::vector<TemporaryPort>, std::string> liveTemporaryPorts() {
     const auto opened = openDirectory(false);
-    if (!opened) return std::unexpected(opened.error());
     std::vector<TemporaryPort> live;
-    if (*opened < 0) return live;
+    if (!opened || *opened < 0) return live;
     const UniqueFd dir(*opened);
     const int fd = dir.get();
     std::vector<unsigned> ports;

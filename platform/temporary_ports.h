@@ -29,8 +29,13 @@ struct TemporaryPort {
 // not absolute.
 std::filesystem::path temporaryPortDirectory();
 
-// The live mapping of COM<port>; nothing when there is none. An error when the directory or the
-// entry cannot be trusted or read.
+// Why the directory cannot be used (a link, another user's, writable by others, out of reach);
+// nothing when it can, or does not exist. Such a directory holds no mapping this user made, so
+// it counts as empty; only making a mapping is refused.
+std::optional<std::string> temporaryPortDirectoryProblem();
+
+// The live mapping of COM<port>; nothing when there is none. An error when its entry in a
+// usable directory cannot be trusted or read.
 std::expected<std::optional<TemporaryPort>, std::string> liveTemporaryPort(unsigned port);
 
 // Every live mapping, by port number.

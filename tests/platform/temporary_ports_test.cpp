@@ -118,6 +118,7 @@ struct StoreCase {
     const char* name;
     std::function<void(const fs::path& store)> prepare;
     const char* says;
+    bool portFallsBack; // COM3 then opens the settings file's entry; else the port fails
     bool needsRoot = false;
 };
 void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
@@ -125,7 +126,9 @@ void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.name; }
 class UntrustedStore : public TemporaryPorts, public ::testing::WithParamInterface<StoreCase> {};
 
 // Whoever could write the store could send the console's frames to a device of their choice, so
-// an untrusted store is neither read nor written, and the port says why instead of opening.
+// an untrusted store is neither read nor written: it holds no mapping of this user's, and the
+// port opens what the settings file says. An entry in the user's own store that cannot be
+// trusted makes the port fail instead.
 TEST_P(UntrustedStore, IsNotUsed) {
     const auto& c = GetParam();
     if (c.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root to give the store to another user";
@@ -135,8 +138,12 @@ TEST_P(UntrustedStore, IsNotUsed) {
     ASSERT_FALSE(mapping.has_value());
     EXPECT_NE(mapping.error().find(c.says), std::string::npos) << mapping.error();
     const auto device = platform::resolvePort(3);
-    ASSERT_FALSE(device.has_value()) << device->path;
-    EXPECT_NE(device.error().find(c.says), std::string::npos) << device.error();
+    if (c.portFallsBack) {
+        EXPECT_EQ(opens(3), "/dev/ttyUSB0");
+    } else {
+        ASSERT_FALSE(device.has_value()) << device->path;
+        EXPECT_NE(device.error().find(c.says), std::string::npos) << device.error();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -147,20 +154,20 @@ INSTANTIATE_TEST_SUITE_P(
                                     fs::permissions(store.string() + "-elsewhere", fs::perms::owner_all);
                                     fs::create_directory_symlink(store.string() + "-elsewhere", store);
                                 },
-                                "is a link or not a directory"},
+                                "is a link or not a directory", true},
                       StoreCase{"store_writable_by_the_group",
                                 [](const fs::path& store) {
                                     fs::create_directory(store);
                                     fs::permissions(store, fs::perms::owner_all | fs::perms::group_all);
                                 },
-                                "can be written by other users"},
+                                "can be written by other users", true},
                       StoreCase{"store_of_another_user",
                                 [](const fs::path& store) {
                                     fs::create_directory(store);
                                     fs::permissions(store, fs::perms::owner_all);
                                     ASSERT_EQ(::chown(store.c_str(), 65534, 65534), 0);
                                 },
-                                "belongs to user id 65534", true},
+                                "belongs to user id 65534", true, true},
                       StoreCase{"entry_is_a_link",
                                 [](const fs::path& store) {
                                     fs::create_directory(store);
@@ -168,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     writeBytes(store / "target", "device=/dev/pts/1\npid=1\n");
                                     fs::create_symlink(store / "target", store / "COM3");
                                 },
-                                "is a link"}),
+                                "is a link", false}),
     [](const ::testing::TestParamInfo<StoreCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TemporaryPorts, ARelativeRuntimeDirectoryIsNotUsed) {

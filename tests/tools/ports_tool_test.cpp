@@ -120,6 +120,16 @@ TEST_F(PortsTool, ListShowsATemporaryMappingWithItsOwner) {
     EXPECT_EQ(run.out.find("temporary"), std::string::npos) << run.out;
 }
 
+TEST_F(PortsTool, ListSaysWhyItIgnoresAnUntrustedStore) {
+    writeSettings("[Ports]\nCOM3=" + slavePath + "\n");
+    fs::create_directory(home / "elsewhere");
+    fs::create_directory_symlink(home / "elsewhere", runtime / "korvane-timer");
+    const auto run = ports({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("korvane-timer is a link"), std::string::npos) << run.err;
+    EXPECT_EQ(stateOf(run.out, "COM3", slavePath), "ok") << run.out;
+}
+
 TEST_F(PortsTool, ListDoesNotDisturbTheLine) {
     writeSettings("[Ports]\nCOM7=" + slavePath + "\n");
     termios before{};

@@ -47,6 +47,9 @@ int list() {
     const auto load = file ? platform::readSettingsFile(*file) : platform::SettingsLoad(std::nullopt);
     // The console would open no port at all with such a file, so nothing listed would be true.
     if (!load) return failure(load.error());
+    // The console reads such a directory as empty; so does the list, after saying so.
+    if (const auto problem = platform::temporaryPortDirectoryProblem())
+        std::fprintf(stderr, "korvane-ports: %s\n", problem->c_str());
     const auto temporary = platform::liveTemporaryPorts();
     if (!temporary) return failure(temporary.error());
     std::fputs(ports::formatRows(ports::listPorts(load->value_or(""), *temporary)).c_str(), stdout);
