@@ -82,6 +82,7 @@ struct EndCase {
     int signal;              // sent at `when`; 0: none
     bool outputToClosedPipe; // standard output is a pipe whose reader leaves once COM3 is mapped
     int endsBy;              // the signal it dies of; 0: it exits with 0
+    bool entryStays;         // SIGKILL gives no chance to remove the entry: it stays, counting for nothing
 };
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
@@ -143,17 +144,21 @@ TEST_P(SimulatorEnd, LeavesTheSettingsFileAsItWas) {
         EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(slurp(file()), userSettings);
     EXPECT_EQ(opens(3), "/dev/ttyUSB0") << "COM3 is the user's own again once the simulator is gone";
+    if (c.when == When::mapped) {
+        EXPECT_EQ(fs::exists(platform::temporaryPortDirectory() / "COM3"), c.entryStays);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SimulatorEnd,
-    ::testing::Values(EndCase{"normal_end", {"--map", "3", "--quiet", "--seconds", "1"}, When::mapped, 0, false, 0},
-                      EndCase{"sigterm_at_once", {"--map", "3", "--quiet"}, When::atOnce, SIGTERM, false, SIGTERM},
-                      EndCase{"sigterm", {"--map", "3", "--quiet"}, When::mapped, SIGTERM, false, SIGTERM},
-                      EndCase{"ctrl_c", {"--map", "3", "--quiet"}, When::mapped, SIGINT, false, SIGINT},
-                      EndCase{"sigquit", {"--map", "3", "--quiet"}, When::mapped, SIGQUIT, false, SIGQUIT},
-                      EndCase{"sigkill", {"--map", "3", "--quiet"}, When::mapped, SIGKILL, false, SIGKILL},
-                      EndCase{"reader_of_its_output_gone", {"--map", "3"}, When::mapped, 0, true, SIGPIPE}),
+    ::testing::Values(
+        EndCase{"normal_end", {"--map", "3", "--quiet", "--seconds", "1"}, When::mapped, 0, false, 0, false},
+        EndCase{"sigterm_at_once", {"--map", "3", "--quiet"}, When::atOnce, SIGTERM, false, SIGTERM, false},
+        EndCase{"sigterm", {"--map", "3", "--quiet"}, When::mapped, SIGTERM, false, SIGTERM, false},
+        EndCase{"ctrl_c", {"--map", "3", "--quiet"}, When::mapped, SIGINT, false, SIGINT, false},
+        EndCase{"sigquit", {"--map", "3", "--quiet"}, When::mapped, SIGQUIT, false, SIGQUIT, false},
+        EndCase{"sigkill", {"--map", "3", "--quiet"}, When::mapped, SIGKILL, false, SIGKILL, true},
+        EndCase{"reader_of_its_output_gone", {"--map", "3"}, When::mapped, 0, true, SIGPIPE, false}),
     [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Simulator, ASecondSimulatorOnTheSamePortIsRefused) {
@@ -184,7 +189,6 @@ TEST_F(Simulator, MakesNoSettingsDirectory) {
         testing_tools::runProgram(KORVANE_SCOREBOARD_PROGRAM, {"--map", "3", "--seconds", "0.3"}, options());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_FALSE(fs::exists(home / "Brevon"));
-    EXPECT_TRUE(fs::is_empty(platform::temporaryPortDirectory())) << "the entry is removed at a normal end";
 }
 
 // A mapping whose entry cannot be removed at the end is a failure, not a success. Root may write
