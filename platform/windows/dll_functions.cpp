@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include "platform/ascii_case.h"
+#include "platform/com_port_name.h"
+#include "write_timeout.h"
 
 namespace platform {
 namespace {
@@ -23,17 +25,32 @@ template <typename T> T pointerArg(std::uintptr_t w) { return reinterpret_cast<T
 std::uint32_t result(BOOL r) { return static_cast<std::uint32_t>(r); }
 std::uint32_t result(HANDLE h) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(h)); }
 
+// The program opens "//./COM" followed by text typed into the window: only a port number 1 to 255
+// there names a port, so the text can never reach another device or a file.
+std::uint32_t createFile(const std::uintptr_t* a) {
+    const auto* path = pointerArg<LPCSTR>(a[0]);
+    if (!path || !parseComPortName(path)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return result(INVALID_HANDLE_VALUE);
+    }
+    return result(resolved<0, decltype(&CreateFileA)>()(path, word32(a[1]), word32(a[2]),
+                                                        pointerArg<LPSECURITY_ATTRIBUTES>(a[3]), word32(a[4]),
+                                                        word32(a[5]), handleArg(a[6])));
+}
+
+std::uint32_t setCommTimeouts(const std::uintptr_t* a) {
+    const auto* asked = pointerArg<const COMMTIMEOUTS*>(a[1]);
+    if (!asked) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    COMMTIMEOUTS timeouts = withWholeFrameWrites(*asked);
+    return result(resolved<1, decltype(&SetCommTimeouts)>()(handleArg(a[0]), &timeouts));
+}
+
 constexpr std::array<DllFunction, 8> kernelFunctions{{
-    {"CreateFileA", 7,
-     [](const std::uintptr_t* a) {
-         return result(resolved<0, decltype(&CreateFileA)>()(pointerArg<LPCSTR>(a[0]), word32(a[1]), word32(a[2]),
-                                                             pointerArg<LPSECURITY_ATTRIBUTES>(a[3]), word32(a[4]),
-                                                             word32(a[5]), handleArg(a[6])));
-     }},
-    {"SetCommTimeouts", 2,
-     [](const std::uintptr_t* a) {
-         return result(resolved<1, decltype(&SetCommTimeouts)>()(handleArg(a[0]), pointerArg<LPCOMMTIMEOUTS>(a[1])));
-     }},
+    {"CreateFileA", 7, createFile},
+    {"SetCommTimeouts", 2, setCommTimeouts},
     {"GetCommState", 2,
      [](const std::uintptr_t* a) {
          return result(resolved<2, decltype(&GetCommState)>()(handleArg(a[0]), pointerArg<LPDCB>(a[1])));

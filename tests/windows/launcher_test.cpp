@@ -182,8 +182,8 @@ public:
     explicit Sandbox(bool longPaths) {
         char temp[MAX_PATH];
         GetTempPathA(sizeof temp, temp);
-        root_ = fs::path(temp) / ("korvane-launcher-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                  std::to_string(GetTickCount()));
+        root_ = fs::path(temp) /
+                ("korvane-launcher-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()));
         // Past the 128 characters a fixed buffer would hold, within what LoadLibrary takes.
         const std::string deep = longPaths ? std::string(60, 'd') + "\\" + std::string(60, 'e') + "\\" : "";
         exeDir_ = root_ / (deep + "app");
