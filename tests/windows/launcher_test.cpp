@@ -8,6 +8,8 @@
 
 #include <tlhelp32.h>
 
+#include "message_box_window.h"
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace message_box_window;
 
 constexpr const char* settingsKey = "Software\\Brevon\\Qel\\Install";
 constexpr const char* errorText = "Not found the kernel library or the kernel library is invalid!";
@@ -33,14 +36,6 @@ fs::path testDirectory() {
 
 fs::path built(const char* name) { return testDirectory() / name; }
 
-// What a message box of the launcher's showed.
-struct Box {
-    std::string caption;
-    std::vector<std::string> statics; // texts of its labels, in child order
-    std::vector<std::string> buttons;
-    bool icon = false; // icon handles are the process's own, so which icon is not told here
-};
-
 struct Run {
     DWORD exitCode = 0;
     bool timedOut = false;
@@ -49,65 +44,6 @@ struct Run {
     std::string outputWhenBoxShown;
     bool libraryLoadedAtBox = false;
 };
-
-std::string windowText(HWND window) {
-    char text[512];
-    const int length = GetWindowTextA(window, text, sizeof text);
-    return std::string(text, static_cast<std::size_t>(length > 0 ? length : 0));
-}
-
-std::string className(HWND window) {
-    char name[64];
-    const int length = GetClassNameA(window, name, sizeof name);
-    return std::string(name, static_cast<std::size_t>(length > 0 ? length : 0));
-}
-
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK matchShownWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner != search->processId || !IsWindowVisible(window)) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
-// A visible top-level window of the process, if it has shown one.
-HWND shownWindowOf(DWORD processId) {
-    WindowSearch search{processId, nullptr};
-    EnumWindows(matchShownWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-Box readBox(HWND window) {
-    Box box{windowText(window), {}, {}, false};
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        const auto kind = className(child);
-        if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, kind.c_str(), -1, "Button", -1) == CSTR_EQUAL) {
-            box.buttons.push_back(windowText(child));
-        } else if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, kind.c_str(), -1, "Static", -1) == CSTR_EQUAL) {
-            if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-                box.icon = box.icon || SendMessageA(child, STM_GETICON, 0, 0) != 0;
-            else
-                box.statics.push_back(windowText(child));
-        }
-    }
-    return box;
-}
-
-// Closes a box the way a user does: a click on its OK button.
-void clickOk(HWND window) {
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (windowText(child) == "OK") {
-            PostMessageA(child, BM_CLICK, 0, 0);
-            return;
-        }
-    PostMessageA(window, WM_CLOSE, 0, 0);
-}
 
 // Whether the process has corelib.rtn or corelib.rtx loaded.
 bool holdsRuntimeLibrary(DWORD processId) {
