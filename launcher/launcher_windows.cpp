@@ -6,14 +6,13 @@
 #include <windows.h>
 
 #include "app/embedded_program.h"
+#include "platform/settings_store.h"
 #include "runtime/program.h"
 
 namespace {
 
 constexpr const char* localLibrary = "corelib.rtn";
 constexpr const char* installedLibrary = "corelib.rtx";
-constexpr const char* settingsKey = "Software\\Brevon\\Qel\\Install";
-constexpr const char* settingsValue = "Path";
 constexpr std::int32_t entryArgument = 1000;
 constexpr const char* errorText = "Not found the kernel library or the kernel library is invalid!";
 constexpr const char* errorCaption = "Error";
@@ -58,34 +57,14 @@ bool isAbsolute(const std::string& dir) {
     return drive || share;
 }
 
-// The string value Path of the open key, of any length; nothing when it is missing or no text.
-std::optional<std::string> readInstallDirectory(HKEY key) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = 0;
-        DWORD size = 0;
-        if (RegQueryValueExA(key, settingsValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
-        if (type != REG_SZ) return std::nullopt;
-        std::string text(size + 1, '\0');
-        DWORD got = size;
-        const LONG read =
-            RegQueryValueExA(key, settingsValue, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &got);
-        if (read == ERROR_MORE_DATA) continue; // changed between the two reads
-        if (read != ERROR_SUCCESS || type != REG_SZ) return std::nullopt;
-        text.resize(text.find('\0')); // the stored terminator, or the one added above
-        return text;
-    }
-    return std::nullopt;
-}
-
 HMODULE loadInstalled() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, settingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return nullptr;
-    auto dir = readInstallDirectory(key);
-    RegCloseKey(key);
-    if (!dir || !isAbsolute(*dir)) return nullptr;
-    if (!isSeparator(dir->back())) *dir += '\\';
-    *dir += installedLibrary;
-    return LoadLibraryA(dir->c_str());
+    // A value that is missing, or cannot be read as text, leaves nothing to load: the box tells it.
+    const auto value = platform::lookupSetting("Install", "Path");
+    if (!value || !*value || !isAbsolute(**value)) return nullptr;
+    std::string file = **value;
+    if (!isSeparator(file.back())) file += '\\';
+    file += installedLibrary;
+    return LoadLibraryA(file.c_str());
 }
 
 // The entry of a library that offers one; a library that loaded but gave none is unloaded.

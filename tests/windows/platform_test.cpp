@@ -1,12 +1,17 @@
 // The Windows platform layer: the program's DLL commands found in kernel32 itself, the port-name
-// rule in front of CreateFileA, and the write time-out a port gets.
+// rule in front of CreateFileA, the write time-out a port gets, and the registry as the settings
+// store.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <expected>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/dll_functions.h"
+#include "platform/settings_store.h"
 #include "platform/windows/write_timeout.h"
 #include "support/case_names.h"
 
@@ -116,5 +121,60 @@ INSTANTIATE_TEST_SUITE_P(Asked, WriteTimeout,
                                          Timeouts{"multiplierAloneGetsTheFloor", 2, 0, platform::wholeFrameWriteMs},
                                          Timeouts{"noLimitKept", 0, 0, 0}),
                          testing_support::byName);
+
+struct Stored {
+    const char* name;
+    std::function<void(HKEY)> store; // null: the section's key is not there
+    std::expected<std::optional<std::string>, std::string> expected;
+};
+
+class SettingsStore : public testing::TestWithParam<Stored> {
+protected:
+    static constexpr const char* section = "Software\\Brevon\\Qel\\Keys";
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Brevon"); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Brevon"); }
+};
+
+TEST_P(SettingsStore, ReadsStringValuesOfTheSectionsKey) {
+    const auto& c = GetParam();
+    if (c.store) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, section, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        c.store(key);
+        RegCloseKey(key);
+    }
+    EXPECT_EQ(platform::lookupSetting("Keys", "GameReset"), c.expected);
+}
+
+void setString(HKEY key, const char* name, const std::string& value) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+}
+
+const std::string longValue(3000, 'k');
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingsStore,
+    testing::Values(Stored{"noKey", nullptr, std::nullopt},
+                    Stored{"noValue", [](HKEY key) { setString(key, "GameStartStop", "G"); }, std::nullopt},
+                    Stored{"text", [](HKEY key) { setString(key, "GameReset", "F6;Ctrl+R"); }, "F6;Ctrl+R"},
+                    Stored{"empty", [](HKEY key) { setString(key, "GameReset", ""); }, ""},
+                    Stored{"longerThanAPath", [](HKEY key) { setString(key, "GameReset", longValue); }, longValue},
+                    // Stored without its terminator: read up to the stored length only.
+                    Stored{"unterminated",
+                           [](HKEY key) {
+                               RegSetValueExA(key, "GameReset", 0, REG_SZ, reinterpret_cast<const BYTE*>("F7"), 2);
+                           },
+                           "F7"},
+                    Stored{"notAString",
+                           [](HKEY key) {
+                               const DWORD number = 7;
+                               RegSetValueExA(key, "GameReset", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                              sizeof number);
+                           },
+                           std::unexpected(std::string("HKEY_CURRENT_USER\\Software\\Brevon\\Qel\\Keys: value "
+                                                       "GameReset is not a string (REG_SZ)"))}),
+    testing_support::byName);
 
 } // namespace
