@@ -17,6 +17,7 @@
 #include "control_widgets.h"
 #include "deadline_timer.h"
 #include "form_widget.h"
+#include "key_table.h"
 #include "text_codec.h"
 #include "runtime/properties.h"
 

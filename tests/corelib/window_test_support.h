@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corelib/key_table.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
 #include "ui/layout_builder.h"
