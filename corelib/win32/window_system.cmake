@@ -15,6 +15,7 @@ add_library(korvane_window_system STATIC
   win32/digit_font.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/win32/digit_font.S
   deadline_schedule.cpp
+  event_dispatch.cpp
 )
 korvane_folder_headers(korvane_window_system corelib)
 target_compile_definitions(korvane_window_system PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)

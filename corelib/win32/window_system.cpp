@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "control_windows.h"
+#include "corelib/event_dispatch.h"
 #include "digit_font.h"
-#include "runtime/properties.h"
 #include "tick_timer.h"
 #include "wide_text.h"
 
@@ -26,9 +26,6 @@ using win32::BuiltControl;
 using win32::ControlLook;
 using win32::ControlResources;
 using win32::TickTimer;
-
-constexpr std::uint32_t textProperty = runtime::number(runtime::Property::text); // a timer's interval too
-constexpr std::uint32_t captionProperty = runtime::number(runtime::Property::caption);
 
 constexpr wchar_t formClass[] = L"KorvaneForm";
 constexpr wchar_t messageClass[] = L"KorvaneRuntimeMessages";
@@ -55,57 +52,26 @@ struct Parked {
     }
 };
 
-// Raises events and counts how deep inside event handlers we are. A window closed from a handler
-// is parked until the outermost handler has returned and the loop runs again: the control that
-// raised the event may still be inside its own window procedure.
-struct Dispatcher {
-    EventSink events;
-    int depth = 0;
-    bool halted = false; // once set, nothing reaches the program any more
+// A window closed from a handler is parked until the outermost handler has returned and the
+// loop runs again: the control that raised the event may still be inside its own window
+// procedure, and a dialog's nested loop may lie between.
+struct Dispatcher : EventDispatch {
     std::vector<Parked> parked;
     HWND messageWindow = nullptr;
 
-    void raise(std::uint32_t handlerOffset) {
-        if (halted || !events.plain) return;
-        Enter enter{*this};
-        events.plain(handlerOffset);
-    }
-    void raise(std::uint32_t handlerOffset, std::int32_t step) {
-        if (halted || !events.stepped) return;
-        Enter enter{*this};
-        events.stepped(handlerOffset, step);
+    Dispatcher() {
+        setOnOutermostReturn([this] {
+            if (!parked.empty() && messageWindow) PostMessageW(messageWindow, disposeMessage, 0, 0);
+        });
     }
     void dispose(Parked window) {
         parked.push_back(std::move(window));
         if (messageWindow) PostMessageW(messageWindow, disposeMessage, 0, 0);
     }
     void disposeParked() {
-        if (depth == 0) parked.clear();
+        if (!insideHandler()) parked.clear();
     }
-
-private:
-    struct Enter {
-        Dispatcher& dispatcher;
-        explicit Enter(Dispatcher& d) : dispatcher(d) { ++dispatcher.depth; }
-        ~Enter() {
-            if (--dispatcher.depth == 0 && !dispatcher.parked.empty() && dispatcher.messageWindow)
-                PostMessageW(dispatcher.messageWindow, disposeMessage, 0, 0);
-        }
-        Enter(const Enter&) = delete;
-        Enter& operator=(const Enter&) = delete;
-    };
 };
-
-// A binding counts even when its handler sits at offset 0.
-void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings) {
-    for (const auto& binding : bindings)
-        if (binding.event == 0) dispatcher.raise(binding.handler);
-}
-
-void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings, std::int32_t step) {
-    for (const auto& binding : bindings)
-        if (binding.event == 0) dispatcher.raise(binding.handler, step);
-}
 
 using ControlKey = std::pair<std::uint32_t, std::uint32_t>; // window id, unit id
 
@@ -127,17 +93,6 @@ struct OpenWindow {
     bool* dialogDone = nullptr;     // set while a dialog's loadDialog waits for it
     std::vector<HWND> disabledByMe; // the windows a dialog disabled, enabled again when it closes
 };
-
-PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property) {
-    switch (typeId) {
-    case image::typeId::label:
-    case image::typeId::transparentLabel:
-    case image::typeId::editBox: return property == textProperty ? PropertyType::text : PropertyType::none;
-    case image::typeId::button: return property == captionProperty ? PropertyType::text : PropertyType::none;
-    case image::typeId::timer: return property == textProperty ? PropertyType::integer : PropertyType::none;
-    default: return PropertyType::none;
-    }
-}
 
 HFONT defaultFont() {
     static HFONT font = [] {
@@ -288,7 +243,7 @@ bool WindowSystem::State::build(const image::Window& form, HWND owner) {
             const auto id = static_cast<UINT_PTR>(open.window.timers.size() + 1);
             auto timer = std::make_unique<TickTimer>(
                 window, id, tickMessage,
-                [dispatcher = dispatcher, bindings = &record.bindings] { raiseBound(*dispatcher, *bindings); });
+                [dispatcher = dispatcher, bindings = &record.bindings] { dispatcher->raiseBound(*bindings); });
             const auto* t = std::get_if<image::TimerProperties>(&record.properties);
             timer->setInterval(t ? static_cast<std::int32_t>(t->interval) : 0);
             control.timer = timer.get();
@@ -365,14 +320,14 @@ LRESULT WindowSystem::State::handle(HWND window, UINT message, WPARAM wParam, LP
         if (HIWORD(wParam) == BN_CLICKED && lParam != 0)
             if (const Control* control = controlAt(reinterpret_cast<HWND>(lParam));
                 control && control->typeId == image::typeId::button)
-                raiseBound(*dispatcher, *control->bindings);
+                dispatcher->raiseBound(*control->bindings);
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->code != UDN_DELTAPOS) break;
         const auto* change = reinterpret_cast<const NMUPDOWN*>(lParam);
         if (const Control* control = controlAt(header->hwndFrom); control && change->iDelta != 0)
-            raiseBound(*dispatcher, *control->bindings, change->iDelta);
+            dispatcher->raiseBound(*control->bindings, change->iDelta);
         return TRUE; // the position stays mid-range, so the next press steps again
     }
     case WM_CTLCOLORSTATIC:
@@ -431,7 +386,7 @@ LRESULT CALLBACK messageProcedure(HWND window, UINT message, WPARAM wParam, LPAR
 WindowSystem::WindowSystem(std::span<const image::Window> forms, EventSink events) : state_(std::make_unique<State>()) {
     registerClasses();
     state_->forms = forms;
-    state_->dispatcher->events = std::move(events);
+    state_->dispatcher->setEvents(std::move(events));
     state_->dispatcher->messageWindow = CreateWindowExW(0, messageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                                         GetModuleHandleW(nullptr), state_->dispatcher.get());
 }
@@ -512,7 +467,7 @@ void WindowSystem::runMessageLoop() {
 
 void WindowSystem::closeAll() {
     // From inside an event handler the control that raised the event may still be on the stack.
-    const bool destroyNow = state_->dispatcher->depth == 0;
+    const bool destroyNow = !state_->dispatcher->insideHandler();
     while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, destroyNow);
 }
 
@@ -565,7 +520,7 @@ bool WindowSystem::write(std::uint32_t windowId, std::uint32_t unitId, std::uint
 }
 
 void WindowSystem::halt() {
-    state_->dispatcher->halted = true;
+    state_->dispatcher->halt();
     for (auto& [id, open] : state_->windows)
         for (auto& timer : open.window.timers) timer->setInterval(0);
 }

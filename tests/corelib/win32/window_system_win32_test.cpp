@@ -9,16 +9,19 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "corelib/win32/digit_font.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
 #include "image/window_layout_reader.h"
 #include "image/window_layout_writer.h"
 #include "runtime/properties.h"
+#include "support/event_recorder.h"
 #include "ui/code_offsets.h"
 #include "ui/layout_builder.h"
 #include "ui/main_window_layout.h"
@@ -130,14 +133,8 @@ void pressArrow(HWND spinner, bool up) {
     SendMessageW(spinner, WM_LBUTTONUP, 0, at);
 }
 
-class Win32WindowSystemTest : public ::testing::Test {
+class Win32WindowSystemTest : public ::testing::Test, protected testing_support::EventRecorder {
 protected:
-    struct Step {
-        std::uint32_t handler;
-        std::int32_t step;
-        friend bool operator==(const Step&, const Step&) = default;
-    };
-
     HWND handle(runtime::ControlRef c) const { return system.widgetFor(c.windowId, c.unitId); }
     HWND handle(runtime::WindowRef w) const { return system.widgetFor(w.windowId, w.unitId); }
     std::string text(runtime::ControlRef c, std::uint32_t property = textProperty) const {
@@ -146,17 +143,25 @@ protected:
         return bytes ? *bytes : "<no text>";
     }
 
+    // Clicks the settings button, whose handler opens the settings window as a dialog with the
+    // shot-clock timer ticking; `onTick` then runs on each tick while the dialog is open.
+    // Returns where loadDialog's result lands.
+    std::shared_ptr<bool> openSettingsThen(std::function<void()> onTick) {
+        auto returned = std::make_shared<bool>(false);
+        onRaise = [this, returned, onTick = std::move(onTick)](std::uint32_t handler) {
+            if (handler == code::settingsButton) {
+                system.write(m::时钟2.windowId, m::时钟2.unitId, intervalProperty, std::int32_t{10});
+                *returned = system.loadDialog(s::id);
+            } else if (handler == code::shotClockTick && handle(s::self)) {
+                onTick();
+            }
+        };
+        PostMessageW(handle(m::按钮6), BM_CLICK, 0, 0);
+        return returned;
+    }
+
     std::vector<image::Window> forms = storedLayouts();
-    std::vector<std::uint32_t> raised;
-    std::vector<Step> steps;
-    std::function<void(std::uint32_t)> onRaise; // runs after the event has been recorded
-    WindowSystem system{forms, EventSink{[this](std::uint32_t handler) {
-                                             raised.push_back(handler);
-                                             if (onRaise) onRaise(handler);
-                                         },
-                                         [this](std::uint32_t handler, std::int32_t step) {
-                                             steps.push_back({handler, step});
-                                         }}};
+    WindowSystem system{forms, sink()};
 
     void SetUp() override {
         ASSERT_EQ(forms.size(), 2u);
@@ -242,7 +247,10 @@ TEST_F(Win32WindowSystemTest, knownControlsShowTheirTexts) {
     EXPECT_TRUE(GetWindowLongW(handle(m::透明标签1), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 }
 
+// The test machine has the face installed too, so what is checked of the carried copy is that
+// the system takes it.
 TEST_F(Win32WindowSystemTest, displaysAndValueBoxesUseTheCarriedSevenSegmentFace) {
+    EXPECT_TRUE(win32::registerDigitFont());
     ASSERT_TRUE(system.loadWindow(s::id));
     const struct {
         runtime::ControlRef control;
@@ -253,7 +261,7 @@ TEST_F(Win32WindowSystemTest, displaysAndValueBoxesUseTheCarriedSevenSegmentFace
         SCOPED_TRACE(c.control.unitId);
         HWND control = handle(c.control);
         EXPECT_EQ(fontFace(control), L"DSEG7 Classic");
-        EXPECT_EQ(realisedFace(control), L"DSEG7 Classic") << "the carried font was not registered";
+        EXPECT_EQ(realisedFace(control), L"DSEG7 Classic");
         const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
         LOGFONTW asked{};
         GetObjectW(font, sizeof asked, &asked);
@@ -286,7 +294,7 @@ TEST_F(Win32WindowSystemTest, eachArrowPressStepsOnceBesideADisabledValueBox) {
                                                                       {s::调节器5, code::shotTenthsSpin}};
     for (const auto& [spinner, handler] : spinners) {
         steps.clear();
-        // Many presses the same way: a spinner that moved its own position would stop at its end.
+        // Many presses the same way, each one step.
         for (int i = 0; i < 4; ++i) pressArrow(handle(spinner), true);
         pressArrow(handle(spinner), false);
         pumpWaiting();
@@ -433,34 +441,16 @@ TEST_F(Win32WindowSystemTest, modalDialogDisablesItsOwnerAndReturnsOnceClosed) {
 }
 
 TEST_F(Win32WindowSystemTest, closingTheDialogByItsFrameCopiesNothingAndReturns) {
-    bool returned = false;
-    onRaise = [&](std::uint32_t handler) {
-        if (handler == code::settingsButton) {
-            system.write(m::时钟2.windowId, m::时钟2.unitId, intervalProperty, std::int32_t{10});
-            returned = system.loadDialog(s::id);
-        } else if (handler == code::shotClockTick && handle(s::self)) {
-            PostMessageW(handle(s::self), WM_CLOSE, 0, 0);
-        }
-    };
-    PostMessageW(handle(m::按钮6), BM_CLICK, 0, 0);
-    EXPECT_TRUE(pumpUntil([&] { return returned; }));
+    const auto returned = openSettingsThen([&] { PostMessageW(handle(s::self), WM_CLOSE, 0, 0); });
+    EXPECT_TRUE(pumpUntil([&] { return *returned; }));
     EXPECT_EQ(std::count(raised.begin(), raised.end(), code::confirmSettings), 0);
     EXPECT_TRUE(IsWindowEnabled(handle(m::self)));
 }
 
 TEST_F(Win32WindowSystemTest, closingTheMainWindowEndsTheLoopAndAnyDialog) {
-    bool returned = false;
-    onRaise = [&](std::uint32_t handler) {
-        if (handler == code::settingsButton) {
-            system.write(m::时钟2.windowId, m::时钟2.unitId, intervalProperty, std::int32_t{10});
-            returned = system.loadDialog(s::id);
-        } else if (handler == code::shotClockTick && handle(s::self)) {
-            PostMessageW(handle(m::self), WM_CLOSE, 0, 0);
-        }
-    };
-    PostMessageW(handle(m::按钮6), BM_CLICK, 0, 0);
+    const auto returned = openSettingsThen([&] { PostMessageW(handle(m::self), WM_CLOSE, 0, 0); });
     system.runMessageLoop(); // returns once the main window has closed
-    EXPECT_TRUE(returned);
+    EXPECT_TRUE(*returned);
     EXPECT_EQ(handle(m::self), nullptr);
     EXPECT_EQ(handle(s::self), nullptr);
     EXPECT_FALSE(IsWindow(FindWindowW(nullptr, L"设置时间")));
