@@ -92,6 +92,7 @@ struct OpenWindow {
     Parked window;                  // what closing hands to the dispatcher
     bool* dialogDone = nullptr;     // set while a dialog's loadDialog waits for it
     std::vector<HWND> disabledByMe; // the windows a dialog disabled, enabled again when it closes
+    HWND lastFocus = nullptr;       // the control that had the focus when the window was left
 };
 
 HFONT defaultFont() {
@@ -352,6 +353,25 @@ LRESULT WindowSystem::State::handle(HWND window, UINT message, WPARAM wParam, LP
     case WM_CLOSE:
         if (const auto id = windowIdAt(window)) closeWindow(*id, false);
         return 0;
+    case WM_ACTIVATE:
+        // The focus goes back to the control that had it, else to the first tab stop, so the
+        // keyboard works in a window as soon as it is active.
+        if (OpenWindow* open = windowAt(window)) {
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                open->lastFocus = focus && IsChild(window, focus) ? focus : nullptr;
+                return 0;
+            }
+            if (HIWORD(wParam) != 0) break; // minimised
+            HWND target = open->lastFocus;
+            if (!target || !IsWindow(target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
+                target = GetNextDlgTabItem(window, nullptr, FALSE);
+            if (target) {
+                SetFocus(target);
+                return 0;
+            }
+        }
+        break;
     default: break;
     }
     return DefWindowProcW(window, message, wParam, lParam);

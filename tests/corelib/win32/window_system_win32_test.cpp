@@ -270,6 +270,23 @@ TEST_F(Win32WindowSystemTest, displaysAndValueBoxesUseTheCarriedSevenSegmentFace
     EXPECT_NE(fontFace(handle(m::按钮1)), L"DSEG7 Classic");
 }
 
+// The first control in tab order takes the focus, and gets it back when the window is active
+// again after the settings window.
+TEST_F(Win32WindowSystemTest, anActiveWindowGivesTheFocusToAControl) {
+    HWND main = handle(m::self);
+    SetForegroundWindow(main);
+    pumpWaiting();
+    EXPECT_EQ(GetFocus(), handle(m::按钮6));
+    SetFocus(handle(m::按钮5));
+    ASSERT_TRUE(system.loadWindow(s::id));
+    pumpWaiting();
+    EXPECT_TRUE(IsChild(handle(s::self), GetFocus())) << "the settings window's confirm button";
+    system.destroyWindow(s::id);
+    SetForegroundWindow(main);
+    pumpWaiting();
+    EXPECT_EQ(GetFocus(), handle(m::按钮5));
+}
+
 TEST_F(Win32WindowSystemTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
     ASSERT_TRUE(system.loadWindow(s::id));
     const std::pair<runtime::ControlRef, std::uint32_t> buttons[] = {
