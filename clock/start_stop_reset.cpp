@@ -11,7 +11,8 @@ void gameClockToggle() { setRunning(时钟1, !isRunning(时钟1)); }
 
 void shotClockToggle() { setRunning(时钟2, !isRunning(时钟2)); }
 
-// One minute and ten seconds; the order of the writes is the one the scoreboard has always seen.
+// One minute and ten seconds. The writes go seconds, minutes, tenths: the order a reset's
+// property trace records and its tests expect.
 void gameClockReset() {
     writeConstant(节秒, text::ten);
     writeConstant(节分, text::one);

@@ -97,7 +97,7 @@ std::vector<Window> handMadeWindows() {
 }
 
 // Every section kind, fixups of all four kinds, a var section without data and a @reloc1 declared
-// four bytes short, as the real image has it.
+// four bytes short, as the console's image has it.
 ProgramImage smallImage(const std::vector<Window>& windows) {
     const std::vector<nativeCode::PlacedRoutine> routines{{0x40, nativeCode::RoutineKind::plain},
                                                           {0x50, nativeCode::RoutineKind::plain},

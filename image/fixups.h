@@ -15,7 +15,7 @@ namespace image {
 
 enum class FixupKind : std::uint8_t { serviceTable = 0, constData = 1, varData = 2, codeData = 3 };
 
-// Bases are 32-bit addresses; adding them wraps modulo 2^32 as on the target.
+// Bases are 32-bit addresses, so adding to them wraps modulo 2^32 on every host.
 struct FixupBases {
     std::uint32_t serviceTable = 0, constData = 0, varData = 0, codeData = 0;
 };
@@ -30,8 +30,8 @@ struct LoadedSections {
     std::map<std::string, std::vector<std::uint8_t>> data;
 };
 
-// A bound on the memory the loaded sections may take together; the real image needs about 23 KiB,
-// and a forged loaded size must not make the loader allocate gigabytes.
+// A bound on the memory the loaded sections may take together; the console's own image needs about
+// 23 KiB, and a forged loaded size must not make the loader allocate gigabytes.
 inline constexpr std::uint64_t maxLoadedBytes = 16 * 1024 * 1024;
 
 // Copies every section and checks that all fixups and reloc places can be applied to the copies.

@@ -13,7 +13,7 @@
 //   offset 12 u32  0
 //
 // Every other byte of the section is 0, except the service entry stubs at its end: one indirect
-// jump (FF 25 and the slot's offset) per runtime service, in the order the image has always kept,
+// jump (FF 25 and the slot's offset) per runtime service, in the order the image stores them,
 // each operand a service-table fixup.
 #pragma once
 

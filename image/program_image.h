@@ -16,7 +16,7 @@ inline constexpr std::size_t fixedHeaderSize = 0x58; // then 8 bytes per DLL com
 inline constexpr std::size_t sectionHeaderSize = 56;
 inline constexpr std::size_t sectionNameSize = 24;
 inline constexpr std::uint32_t noOffset = 0xffffffff; // "none": last section's next header, var's data
-inline constexpr std::size_t maxSections = 256;       // the chain bound; the real image has six
+inline constexpr std::size_t maxSections = 256;       // the chain bound; the console's image has six
 inline constexpr std::string_view relocSectionName = "@reloc1";
 
 struct Library {
@@ -38,7 +38,7 @@ struct Section {
     std::vector<std::uint32_t> fixups{}; // raw entries, offset << 3 | kind
     std::uint32_t reserved = 0;          // header word at 52
     // Bytes present right after the declared data but not counted in the stored size. Only
-    // @reloc1 has them: its groups run 4 bytes past its declared end in the real image.
+    // @reloc1 has them: the writer declares it 4 bytes short, so its groups run past its end.
     std::vector<std::uint8_t> trailing{};
     // Where the section sits in an image; filled by the reader and by assignLayout, ignored by the writer.
     std::uint32_t headerOffset = 0, dataOffset = 0;

@@ -23,7 +23,7 @@ std::expected<std::vector<std::uint8_t>, std::string> writeProgramImage(const Pr
 std::vector<std::uint8_t> relocBytes(const RelocGroups& groups);
 
 // A @reloc1 section holding the groups. declareShort declares 4 bytes fewer than the groups take, as
-// the real image does; the last 4 bytes then go to Section::trailing and are still written.
+// the console's image does; the last 4 bytes then go to Section::trailing and are still written.
 Section makeRelocSection(const RelocGroups& groups, bool declareShort = true);
 
 } // namespace image

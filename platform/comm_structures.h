@@ -7,8 +7,8 @@
 
 namespace platform {
 
-// Line settings. The original's bitfield word is kept as one plain word with named bits so the
-// layout does not depend on how this compiler packs bitfields.
+// Line settings. The flags are one plain word with named bits rather than bitfields, so the
+// layout does not depend on how a compiler packs bitfields.
 struct Dcb {
     std::uint32_t DCBlength;
     std::uint32_t BaudRate;

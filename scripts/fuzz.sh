@@ -5,7 +5,7 @@
 #   scripts/fuzz.sh [SECONDS_PER_HARNESS]   build, seed and run (default 60 seconds each)
 #   scripts/fuzz.sh --build-only            build only, as CI does
 #
-# Builds into build-fuzz/ (or $KORVANE_FUZZ_DIR). The real program image joins the seeds when the
+# Builds into build-fuzz/ (or $KORVANE_FUZZ_DIR). The console's own program image joins the seeds when the
 # main build in build/ (or $KORVANE_BUILD_DIR) has it or can write it. $KORVANE_FUZZ_JOBS harnesses
 # run at a time (default 1).
 set -euo pipefail
@@ -42,7 +42,7 @@ if [ -f "$mainBuild/CMakeCache.txt" ] && cmake --build "$mainBuild" --target kor
 elif [ -f "$mainBuild/app/program.img" ]; then
   realImage=$mainBuild/app/program.img
 else
-  echo "no main build in $mainBuild: seeding without the real program image"
+  echo "no main build in $mainBuild: seeding without the console's program image"
 fi
 rm -rf "$fuzzDir/seeds"
 "$fuzzDir/make_seeds" "$fuzzDir/seeds" ${realImage:+"$realImage"}

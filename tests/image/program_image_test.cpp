@@ -34,7 +34,7 @@ image::RelocGroups realGroups() {
     return groups;
 }
 
-// An image with the counts and sizes of the real one: six sections, four libraries, eight DLL commands.
+// An image with the counts and sizes of the console's own: six sections, four libraries, eight DLL commands.
 image::ProgramImage realLayoutImage(bool declareRelocShort = true) {
     image::ProgramImage model;
     model.headerWords = {1, 3, 0, 0x2b52c};
@@ -145,7 +145,7 @@ TEST_F(RealLayout, headerOffsetsLandWhereTheChainSays) {
         }
         at = next;
     }
-    // The distances of the real image between its section headers.
+    // The distances between the section headers of the console's image.
     EXPECT_EQ(section("form").headerOffset - section("const").headerOffset, 0x188u);
     EXPECT_EQ(section("help").headerOffset - section("form").headerOffset, 0x18a9u);
     EXPECT_EQ(section("code").headerOffset - section("help").headerOffset, 0x70u);
