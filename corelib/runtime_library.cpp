@@ -2,20 +2,25 @@
 // through. Services run on the one thread that runs the program.
 #include <QApplication>
 #include <QIcon>
+#include <QSocketNotifier>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <signal.h>
 #include <string>
 
+#include "desktop_notifications.h"
 #include "display_check.h"
 #include "dll_command_table.h"
 #include "handler_times.h"
 #include "key_table.h"
 #include "library_commands.h"
 #include "platform/settings_store.h"
+#include "platform/termination_signals.h"
 #include "program_loader.h"
 #include "property_trace.h"
 #include "runtime/program.h"
@@ -180,12 +185,32 @@ private:
         windows_->setKeyBindings(std::move(keys.bindings));
     }
 
+    // A signal ends the program as closing the main window does: the message loop returns and
+    // the program ends itself, so the shut-down closes the port and puts its line back.
+    void endOnSignal(int number) {
+        if (number == 0) return;
+        const char* name = sigabbrev_np(number);
+        std::fprintf(stderr, "korvane: SIG%s: ending as if the window were closed\n", name ? name : "?");
+        std::fflush(stderr);
+        windows_->closeStartWindow();
+        // A runtime error's box waits for a click; once it has closed, the report ends the program.
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    }
+
+    void watchSignals(int fd) {
+        signals_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+        QObject::connect(signals_.get(), &QSocketNotifier::activated,
+                         [this, fd] { endOnSignal(platform::takeTerminationSignal(fd)); });
+    }
+
     [[noreturn]] void end(int code) {
         // The shut-down routine runs once, however the program ends.
         if (auto routine = std::exchange(exitRoutine_, nullptr)) routine();
         if (handlerTimes_) handlerTimes_->print(stderr);
         if (windows_) windows_->closeAll();
         windows_.reset();
+        signals_.reset();
+        notifier_.reset();
         app_.reset();
         std::fflush(nullptr);
         std::exit(code);
@@ -195,6 +220,8 @@ private:
     LoadedProgram program_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<WindowSystem> windows_;
+    std::unique_ptr<QSocketNotifier> signals_;
+    std::unique_ptr<DesktopNotifier> notifier_;
     runtime::Routine exitRoutine_ = nullptr;
     DllCommandTable dllCommands_;
     bool traceProperties_ = propertyTraceWanted();
@@ -263,6 +290,9 @@ int Runtime::run() {
     static char name[] = "korvane-timer";
     static char* argv[] = {name, nullptr};
     requireDisplay();
+    // From here on a signal waits in the pipe until the message loop takes it.
+    const auto signalPipe = platform::watchTerminationSignals();
+    if (!signalPipe) std::fprintf(stderr, "korvane: %s\n", signalPipe.error().c_str());
     {
         DisplayFailureGuard guard;
         app_ = std::make_unique<QApplication>(argc, argv);
@@ -275,6 +305,8 @@ int Runtime::run() {
         program_.windows, EventSink{[this](std::uint32_t h) { raise(h); },
                                     [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
     useConfiguredKeys();
+    if (signalPipe) watchSignals(*signalPipe);
+    notifier_ = std::make_unique<DesktopNotifier>();
     *handed_.serviceTableSlot = &serviceTable;
     entry->plain();
     // The entry routine ends the program itself; falling out of it is a normal end as well.

@@ -287,6 +287,10 @@ void WindowSystem::runMessageLoop() {
     state_->loop = nullptr;
 }
 
+void WindowSystem::closeStartWindow() {
+    if (state_->startWindow && state_->startWindowOpen) state_->closeWindow(*state_->startWindow, false);
+}
+
 void WindowSystem::closeAll() {
     // From inside an event handler the widget that raised the event may still be on the stack.
     const bool deleteNow = !state_->dispatcher->insideHandler();

@@ -75,6 +75,9 @@ public:
     // closes any dialog open with it.
     void runMessageLoop();
 
+    // Closes the start window as its close button does, so the message loop returns.
+    void closeStartWindow();
+
     // Closes and destroys every window still open.
     void closeAll();
 

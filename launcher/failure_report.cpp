@@ -25,7 +25,8 @@ void showBox() {
 
 } // namespace
 
-void reportFailure() {
+void reportFailure(const std::vector<std::string>& tried) {
+    for (const auto& place : tried) std::fprintf(stderr, "korvane: tried %s\n", place.c_str());
     std::fprintf(stderr, "%s: %s\n", errorCaption, errorText);
     std::fflush(stderr);
     // A box only where someone can look at it.

@@ -7,10 +7,14 @@
 
 int main() {
     auto runtime = launcher::findRuntime();
-    if (runtime && runtime->entry(&app::program()) != runtime::programRefused) {
-        // A program that ran ends the process itself; should the entry return, that is a normal end.
-        return 0;
+    if (!runtime) {
+        launcher::reportFailure(runtime.error());
+        return launcher::failureExit;
     }
-    launcher::reportFailure();
-    return launcher::failureExit;
+    if (runtime->entry(&app::program()) == runtime::programRefused) {
+        launcher::reportFailure({runtime->file.string() + ": the runtime refused the program"});
+        return launcher::failureExit;
+    }
+    // A program that ran ends the process itself; should the entry return, that is a normal end.
+    return 0;
 }

@@ -1,7 +1,10 @@
 // Where the launcher looks for the runtime library, and what it takes from it.
 #pragma once
 
-#include <optional>
+#include <expected>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/module_loader.h"
 
@@ -12,11 +15,15 @@ using ImageEntry = int (*)(const void* image);
 struct Runtime {
     platform::Module module;
     ImageEntry entry;
+    std::filesystem::path file;
 };
 
+// Each place the launcher looked, and why it gave no runtime: "FILE: reason", in the order tried.
+using Attempts = std::vector<std::string>;
+
 // corelib.rtn beside the executable's real file; only when that is missing or unusable,
-// corelib.rtx in the directory named by [Install] Path=. Nothing when neither gives an entry;
-// a library that loaded but gave none is unloaded again.
-std::optional<Runtime> findRuntime();
+// corelib.rtx in the directory named by [Install] Path=. The places tried when neither gives an
+// entry; a library that loaded but gave none is unloaded again.
+std::expected<Runtime, Attempts> findRuntime();
 
 } // namespace launcher

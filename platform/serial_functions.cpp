@@ -1,5 +1,6 @@
 #include "serial_functions.h"
 
+#include "port_reports.h"
 #include "serial_claim.h"
 #include "serial_devices.h"
 #include "serial_handles.h"
@@ -106,6 +107,35 @@ std::optional<OpenedDevice> openDevice(const std::string& device, std::uint32_t&
 
 enum class Wait { ready, timedOut, hungUp, closed };
 
+// The error behind the last hungUp on this thread, 0 when poll or an empty read said it.
+thread_local int lineError = 0;
+
+Wait hungUp(int error) {
+    lineError = error;
+    return Wait::hungUp;
+}
+
+// A device that fails mid-use is told once, with what the line said. Its handle stays open
+// until the program closes it.
+void reportLost(OpenPort& port) {
+    if (!port.markLost()) return;
+    const int error = lineError;
+    std::string reason;
+    if (error == 0)
+        reason = "the device went away (hung up)";
+    else if (error == EIO || error == ENXIO || error == ENODEV)
+        reason = std::string("the device went away (") + std::strerror(error) + ")";
+    else
+        reason = std::string("failed (") + std::strerror(error) + ")";
+    reportPort({PortReport::Event::lost, port.name(), port.device(), reason});
+}
+
+// fail() for a call whose wait ended without the bytes: a hang-up is a lost port.
+std::int32_t failWait(OpenPort& port, Wait w) {
+    if (w == Wait::hungUp) reportLost(port);
+    return fail(w == Wait::closed ? ERROR_OPERATION_ABORTED : ERROR_GEN_FAILURE);
+}
+
 // Waits for `events` on the port until `deadline` (none: for ever).
 Wait waitFor(const OpenPort& port, short events, std::optional<Clock::time_point> deadline) {
     for (;;) {
@@ -118,17 +148,15 @@ Wait waitFor(const OpenPort& port, short events, std::optional<Clock::time_point
         const int n = ::poll(fds, 2, timeoutMs);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Wait::hungUp;
+            return hungUp(errno);
         }
         if (fds[1].revents) return Wait::closed;
         // Data that came before a hang-up is still read; the read then reports the hang-up.
         if (fds[0].revents & events) return Wait::ready;
-        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return Wait::hungUp;
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return hungUp(0);
         if (n == 0 && timeoutMs == 0) return Wait::timedOut;
     }
 }
-
-std::uint32_t waitError(Wait w) { return w == Wait::closed ? ERROR_OPERATION_ABORTED : ERROR_GEN_FAILURE; }
 
 std::optional<Clock::time_point> earliest(std::optional<Clock::time_point> a, std::optional<Clock::time_point> b) {
     if (!a) return b;
@@ -147,7 +175,7 @@ Wait writeUntil(const OpenPort& port, const unsigned char* bytes, std::size_t si
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return Wait::hungUp;
+        if (n < 0 && errno != EAGAIN) return hungUp(errno);
         const auto w = waitFor(port, POLLOUT, deadline);
         if (w != Wait::ready) return w;
     }
@@ -159,16 +187,21 @@ Wait writeUntil(const OpenPort& port, const unsigned char* bytes, std::size_t si
 std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const void*, std::uint32_t, std::uint32_t,
                          std::int32_t) {
     // Only a port name reaches the file system, and only as the device it is mapped to. The
-    // console shows no message for a port that does not open, so one line on standard error says
-    // which port, which device and why.
+    // console's window shows no message for a port that does not open, so a report says which
+    // port, which device and why (port_reports.h).
     const auto port = path ? parseComPortName(path) : std::nullopt;
     if (!port) {
-        std::fprintf(stderr, "cannot open \"%s\": not a port name (COM1 to COM255)\n", printablePortName(path).c_str());
+        reportPort({PortReport::Event::notOpened, "\"" + printablePortName(path) + "\"", "",
+                    "not a port name (COM1 to COM255)"});
         return failOpen(ERROR_FILE_NOT_FOUND);
     }
+    const std::string name = "COM" + std::to_string(*port);
     const auto device = resolvePort(*port);
     if (!device) {
-        std::fprintf(stderr, "cannot open %s\n", device.error().c_str());
+        // The message names the port itself.
+        std::string_view reason = device.error();
+        if (reason.starts_with(name + ": ")) reason.remove_prefix(name.size() + 2);
+        reportPort({PortReport::Event::notOpened, name, "", std::string(reason)});
         return failOpen(ERROR_FILE_NOT_FOUND);
     }
     std::uint32_t error = 0;
@@ -182,12 +215,13 @@ std::int32_t CreateFileA(const char* path, std::uint32_t, std::uint32_t, const v
         error = ERROR_GEN_FAILURE;
     }
     if (wakeFd < 0) {
-        std::fprintf(stderr, "cannot open COM%u (%s): %s\n", *port, device->path.c_str(), reason.c_str());
+        reportPort({PortReport::Event::notOpened, name, device->path, reason});
         return failOpen(error);
     }
     termios line{};
     ::tcgetattr(opened->fd, &line);
-    return addOpenPort(std::make_shared<OpenPort>(opened->fd, wakeFd, dcbFromTermios(line), opened->original));
+    return addOpenPort(
+        std::make_shared<OpenPort>(opened->fd, wakeFd, dcbFromTermios(line), opened->original, name, device->path));
 }
 
 std::int32_t GetCommState(std::int32_t handle, Dcb* dcb) {
@@ -249,10 +283,10 @@ std::int32_t ReadFile(std::int32_t handle, void* buffer, std::uint32_t toRead, s
     for (;;) {
         const auto w = waitFor(*port, POLLIN, earliest(totalDeadline, intervalDeadline));
         if (w == Wait::timedOut) return 1;
-        if (w != Wait::ready) return fail(waitError(w));
+        if (w != Wait::ready) return failWait(*port, w);
         const auto n = ::read(port->fd(), out + got, toRead - got);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-        if (n <= 0) return fail(ERROR_GEN_FAILURE); // EIO, or end of file on a hung-up tty
+        if (n <= 0) return failWait(*port, hungUp(n < 0 ? errno : 0)); // EIO, or end of file on a hung-up tty
         got += static_cast<std::uint32_t>(n);
         *read = got;
         if (got == toRead) return 1;
@@ -279,7 +313,7 @@ std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t to
         std::size_t done = 0;
         const auto w = writeUntil(*port, tail.data(), tail.size(), done, deadline);
         tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(done));
-        if (w != Wait::ready && w != Wait::timedOut) return fail(waitError(w));
+        if (w != Wait::ready && w != Wait::timedOut) return failWait(*port, w);
         if (!tail.empty()) {
             countSerialWrite(false);
             return 1;
@@ -290,7 +324,7 @@ std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t to
     const auto w = writeUntil(*port, in, toWrite, done, deadline);
     if (w != Wait::ready && w != Wait::timedOut) {
         *written = static_cast<std::uint32_t>(done);
-        return fail(waitError(w));
+        return failWait(*port, w);
     }
     // A write is all or nothing on the line: once begun, its rest is kept to follow.
     if (done > 0 && done < toWrite) tail.assign(in + done, in + toWrite);

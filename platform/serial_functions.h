@@ -14,7 +14,8 @@ inline constexpr std::int32_t INVALID_HANDLE_VALUE = -1;
 // Opens "//./COM<n>" or "\\.\COM<n>" (see serial_devices.h) exclusively, in raw mode. Any other
 // path fails as a missing file. Access, share mode, security, disposition, flags and template are
 // not looked at: a port is always opened for reading and writing, exclusively, without overlapped
-// I/O. A port held by another handle or process fails with ERROR_ACCESS_DENIED.
+// I/O. A port held by another handle or process fails with ERROR_ACCESS_DENIED. Every failure is
+// reported (port_reports.h).
 std::int32_t CreateFileA(const char* path, std::uint32_t desiredAccess, std::uint32_t shareMode, const void* security,
                          std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
                          std::int32_t templateFile);
@@ -31,8 +32,9 @@ std::int32_t SetCommTimeouts(std::int32_t handle, const CommTimeouts* timeouts);
 // Time-outs end the call successfully: a read with fewer bytes; a write with nothing sent when
 // none of it could start, or else with all of it reported written, its rest queued to go out
 // before the next write's bytes (a write never reaches the line in part). A hung-up or failing
-// device fails the call with ERROR_GEN_FAILURE, closing the handle from another thread with
-// ERROR_OPERATION_ABORTED. Every write is counted (serial_write_counts.h).
+// device fails the call with ERROR_GEN_FAILURE and is reported once as lost (port_reports.h),
+// closing the handle from another thread with ERROR_OPERATION_ABORTED. Every write is counted
+// (serial_write_counts.h).
 // `overlapped` is ignored: ports are never opened for overlapped I/O.
 std::int32_t ReadFile(std::int32_t handle, void* buffer, std::uint32_t toRead, std::uint32_t* read, void* overlapped);
 std::int32_t WriteFile(std::int32_t handle, const void* buffer, std::uint32_t toWrite, std::uint32_t* written,

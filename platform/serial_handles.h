@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -18,14 +19,21 @@ namespace platform {
 // own line settings from before the open are put back when the port is closed.
 class OpenPort {
 public:
-    OpenPort(int fd, int wakeFd, const Dcb& line, const termios& original)
-        : fd_(fd), wakeFd_(wakeFd), line_(line), original_(original) {}
+    OpenPort(int fd, int wakeFd, const Dcb& line, const termios& original, std::string name = {},
+             std::string device = {})
+        : fd_(fd), wakeFd_(wakeFd), line_(line), original_(original), name_(std::move(name)),
+          device_(std::move(device)) {}
     OpenPort(const OpenPort&) = delete;
     OpenPort& operator=(const OpenPort&) = delete;
     ~OpenPort();
 
     int fd() const { return fd_; }
     int wakeFd() const { return wakeFd_; }
+    // "COM3" and the device it was opened as, for reports.
+    const std::string& name() const { return name_; }
+    const std::string& device() const { return device_; }
+    // True the first time only: a lost port is told once, however many calls then fail.
+    bool markLost() { return !lost_.exchange(true); }
     CommTimeouts timeouts() const;
     void setTimeouts(const CommTimeouts& timeouts);
     // The line settings as last set: what GetCommState reports (see SetCommState for why).
@@ -52,6 +60,9 @@ private:
     CommTimeouts timeouts_{};
     Dcb line_{};
     termios original_;
+    std::string name_;
+    std::string device_;
+    std::atomic<bool> lost_{false};
     std::mutex writeMutex_;
     std::vector<unsigned char> unsentTail_;
     std::atomic<bool> tailDropped_{false};

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-dseg fonts-wqy-microhei
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick dbus-daemon dbus-bin
   clang-16 libclang-rt-16-dev
   qt6-svg-dev lintian desktop-file-utils appstream dpkg-dev file help2man man-db
 )

@@ -3,6 +3,11 @@
 #   startConsole EXE [VAR=value...]   sets $pid, $log and $main; defines fail; knows the controls
 #                                     by name (scripts/console_controls.sh, with the korvane-image
 #                                     that lies beside EXE)
+#   startScoreboard SCOREBOARD        the scoreboard printer on a pseudo-terminal mapped as COM3
+#                                     in a private XDG_CONFIG_HOME: sets $board, $frames (what it
+#                                     prints) and $boardLine (the pseudo-terminal); stopScoreboard
+#                                     ends it and removes both, at exit too unless the script has
+#                                     an exit trap of its own (which then calls stopScoreboard)
 startConsole() {
     local exe=$1
     shift
@@ -31,4 +36,22 @@ closeConsole() {
     local code=0
     wait "$pid" || code=$?
     [ "$code" = 0 ] || fail "exit code $code"
+}
+
+startScoreboard() {
+    export XDG_CONFIG_HOME
+    XDG_CONFIG_HOME=$(mktemp -d)
+    frames=$(mktemp)
+    "$1" --map 3 >"$frames" &
+    board=$!
+    [ -n "$(trap -p EXIT)" ] || trap stopScoreboard EXIT
+    for _ in $(seq 1 50); do grep -q '^mapped COM3' "$frames" && break; sleep 0.1; done
+    grep -q '^mapped COM3' "$frames" || fail "the scoreboard did not map COM3"
+    boardLine=$(sed -n 's/^line: //p' "$frames")
+}
+
+stopScoreboard() {
+    [ -z "${board:-}" ] || kill "$board" 2>/dev/null || true
+    rm -rf "${XDG_CONFIG_HOME:?}" "${frames:?}"
+    board=
 }

@@ -9,16 +9,7 @@ set -euo pipefail
 exe=$1 closeWindow=$2 scoreboard=$3
 source "$(dirname "$0")/console_session.sh"
 
-export XDG_CONFIG_HOME=$(mktemp -d)
-frames=$(mktemp)
-board=
-cleanup() { [ -n "$board" ] && kill "$board" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME" "$frames"; }
-trap cleanup EXIT
-
-"$scoreboard" --map 3 >"$frames" &
-board=$!
-for _ in $(seq 1 50); do grep -q '^mapped COM3' "$frames" && break; sleep 0.1; done
-grep -q '^mapped COM3' "$frames" || fail "the scoreboard did not map COM3"
+startScoreboard "$scoreboard"
 
 # Frames are "m:ss.t ss.t"; these look only at what came after a mark.
 mark() { wc -l <"$frames"; }

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,7 +60,9 @@ struct SearchCase {
     const char* name;
     std::function<void(const Sandbox&)> arrange;
     int exitCode;
-    // Lines of standard error that must appear, in this order.
+    // Lines of standard error that must appear, in this order, each given by its start; {beside},
+    // {installed} and {settings} stand for the sandbox's files. The lines that say where the
+    // launcher looked ("korvane: tried ...") must all be listed.
     std::vector<std::string> inOrder;
     bool longPaths = false;
     bool settingsMustStayUnread = false;
@@ -68,6 +71,12 @@ struct SearchCase {
 void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
 
 class LauncherSearch : public ::testing::TestWithParam<SearchCase> {};
+
+const std::string tried = "korvane: tried ";
+const std::string ran = "fake runtime: entry ran with an image";
+const std::string asked = "fake runtime: asked for 1000";
+const std::string unloaded = "fake runtime: unloaded";
+const std::string failure = "Error: Not found the kernel library or the kernel library is invalid!";
 
 TEST_P(LauncherSearch, EndsWithTheExpectedCodeAndMessage) {
     const auto& c = GetParam();
@@ -79,9 +88,10 @@ TEST_P(LauncherSearch, EndsWithTheExpectedCodeAndMessage) {
     ASSERT_GE(watch, 0);
     if (fs::exists(box.settingsFile())) inotify_add_watch(watch, box.settingsFile().c_str(), IN_OPEN);
 
-    const auto run = runProgram(
+    auto run = runProgram(
         box.launcher(),
         {{"HOME", box.configHome().parent_path()}, {"XDG_CONFIG_HOME", box.configHome()}, {"PATH", "/usr/bin:/bin"}});
+    run.standardError.insert(0, "\n"); // every line, the first too, follows a newline
     char events[4096];
     const bool settingsOpened = read(watch, events, sizeof events) > 0;
     close(watch);
@@ -96,20 +106,25 @@ TEST_P(LauncherSearch, EndsWithTheExpectedCodeAndMessage) {
         EXPECT_EQ(run.standardError.find(errorLine, errorAt + 1), std::string::npos) << "said twice";
     }
     std::size_t from = 0;
-    for (const auto& line : c.inOrder) {
-        const auto at = run.standardError.find(line + "\n", from);
+    std::size_t triedLines = 0;
+    for (auto line : c.inOrder) {
+        for (const auto& [mark, file] : {std::pair{"{beside}", box.beside()}, std::pair{"{installed}", box.installed()},
+                                         std::pair{"{settings}", box.settingsFile()}})
+            if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, std::strlen(mark), file);
+        if (line.starts_with(tried)) ++triedLines;
+        const auto at = run.standardError.find("\n" + line, from);
         ASSERT_NE(at, std::string::npos) << "missing, or out of order: \"" << line << "\" in\n" << run.standardError;
         from = at + line.size();
     }
+    std::size_t said = 0;
+    for (auto at = run.standardError.find("\n" + tried); at != std::string::npos;
+         at = run.standardError.find("\n" + tried, at + 1))
+        ++said;
+    EXPECT_EQ(said, triedLines) << "places tried, not as listed:\n" << run.standardError;
     if (c.settingsMustStayUnread) {
         EXPECT_FALSE(settingsOpened) << "the settings file was opened";
     }
 }
-
-const std::string ran = "fake runtime: entry ran with an image";
-const std::string asked = "fake runtime: asked for 1000";
-const std::string unloaded = "fake runtime: unloaded";
-const std::string failure = "Error: Not found the kernel library or the kernel library is invalid!";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LauncherSearch,
@@ -161,16 +176,26 @@ INSTANTIATE_TEST_SUITE_P(
                        b.installAt(fs::relative(b.installDir(), fs::current_path()).string());
                    },
                    255,
-                   {"is not an absolute directory", failure}},
-        SearchCase{"noSettingsFile", [](const Sandbox&) {}, 255, {failure}},
+                   {tried + "{beside}: No such file or directory",
+                    tried + "settings file {settings}: [Install] Path=", failure}},
+        SearchCase{"noSettingsFile",
+                   [](const Sandbox&) {},
+                   255,
+                   {tried + "{beside}: No such file or directory",
+                    tried + "settings file {settings}: missing, so no corelib.rtx to try", failure}},
         SearchCase{"pathMissing",
                    [](const Sandbox& b) {
                        fs::copy_file(FAKE_RETURNS_42, b.installed());
                        b.writeSettings("[Install]\nOther=" + b.installDir().string() + "\n");
                    },
                    255,
-                   {failure}},
-        SearchCase{"rtxMissing", [](const Sandbox& b) { b.installAt(b.installDir().string()); }, 255, {failure}},
+                   {tried + "{beside}: No such file or directory",
+                    tried + "settings file {settings}: no [Install] Path=, so no corelib.rtx to try", failure}},
+        SearchCase{
+            "rtxMissing",
+            [](const Sandbox& b) { b.installAt(b.installDir().string()); },
+            255,
+            {tried + "{beside}: No such file or directory", tried + "{installed}: No such file or directory", failure}},
         SearchCase{"rtxNotALibrary",
                    [](const Sandbox& b) {
                        std::ofstream(b.installed()) << "\x7f"
@@ -178,40 +203,47 @@ INSTANTIATE_TEST_SUITE_P(
                        b.installAt(b.installDir().string());
                    },
                    255,
-                   {failure}},
+                   {tried + "{beside}: No such file or directory",
+                    tried + "{installed}: file shorter than the ELF header (offset 0)", failure}},
         SearchCase{"rtxIsADirectory",
                    [](const Sandbox& b) {
                        fs::create_directory(b.installed());
                        b.installAt(b.installDir().string());
                    },
                    255,
-                   {failure}},
-        SearchCase{
-            "truncatedBeside", [](const Sandbox& b) { truncated(FAKE_RETURNS_42, b.beside(), 4096); }, 255, {failure}},
+                   {tried + "{beside}: No such file or directory", tried + "{installed}: not a regular file", failure}},
+        SearchCase{"truncatedBeside",
+                   [](const Sandbox& b) { truncated(FAKE_RETURNS_42, b.beside(), 4096); },
+                   255,
+                   {tried + "{beside}: loadable segment beyond the end of the file",
+                    tried + "settings file {settings}: missing", failure}},
         SearchCase{"truncatedInstalled",
                    [](const Sandbox& b) {
                        truncated(FAKE_RETURNS_42, b.installed(), 4096);
                        b.installAt(b.installDir().string());
                    },
                    255,
-                   {failure}},
-        SearchCase{
-            "fifoBeside", [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.beside().c_str(), 0600), 0); }, 255, {failure}},
+                   {tried + "{beside}: No such file or directory",
+                    tried + "{installed}: loadable segment beyond the end of the file", failure}},
+        SearchCase{"fifoBeside",
+                   [](const Sandbox& b) { ASSERT_EQ(mkfifo(b.beside().c_str(), 0600), 0); },
+                   255,
+                   {tried + "{beside}: not a regular file", tried + "settings file {settings}: missing", failure}},
         SearchCase{"fifoInstalled",
                    [](const Sandbox& b) {
                        ASSERT_EQ(mkfifo(b.installed().c_str(), 0600), 0);
                        b.installAt(b.installDir().string());
                    },
                    255,
-                   {failure}},
+                   {tried + "{beside}: No such file or directory", tried + "{installed}: not a regular file", failure}},
         SearchCase{"exportMissingIsUnloadedFirst",
                    [](const Sandbox& b) { fs::copy_file(FAKE_NO_EXPORT, b.beside()); },
                    255,
-                   {unloaded, failure}},
+                   {unloaded, tried + "{beside}: no GetNewSock export", failure}},
         SearchCase{"nullEntryIsUnloadedFirst",
                    [](const Sandbox& b) { fs::copy_file(FAKE_NULL_ENTRY, b.beside()); },
                    255,
-                   {asked, unloaded, failure}},
+                   {asked, unloaded, tried + "{beside}: GetNewSock(1000) gave no entry", failure}},
         SearchCase{"entryReturning42StillEndsWithZero",
                    [](const Sandbox& b) { fs::copy_file(FAKE_RETURNS_42, b.beside()); },
                    0,
@@ -219,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"runtimeRefusingTheImageIsAFailure",
                    [](const Sandbox& b) { fs::copy_file(FAKE_REFUSES_IMAGE, b.beside()); },
                    255,
-                   {asked, ran, failure}}),
+                   {asked, ran, tried + "{beside}: the runtime refused the program", failure}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
