@@ -160,6 +160,17 @@ protected:
         return returned;
     }
 
+    // Runs the program's loop, closes the main window by `close` while the settings window is
+    // open, and checks that both are gone once the loop has returned.
+    void closeMainWithSettingsOpen(std::function<void()> close) {
+        const auto returned = openSettingsThen(std::move(close));
+        system.runMessageLoop(); // returns once the main window has closed
+        EXPECT_TRUE(*returned);
+        EXPECT_EQ(handle(m::self), nullptr);
+        EXPECT_EQ(handle(s::self), nullptr);
+        EXPECT_FALSE(IsWindow(FindWindowW(nullptr, L"设置时间")));
+    }
+
     std::vector<image::Window> forms = storedLayouts();
     WindowSystem system{forms, sink()};
 
@@ -464,13 +475,12 @@ TEST_F(Win32WindowSystemTest, closingTheDialogByItsFrameCopiesNothingAndReturns)
     EXPECT_TRUE(IsWindowEnabled(handle(m::self)));
 }
 
-TEST_F(Win32WindowSystemTest, closingTheMainWindowEndsTheLoopAndAnyDialog) {
-    const auto returned = openSettingsThen([&] { PostMessageW(handle(m::self), WM_CLOSE, 0, 0); });
-    system.runMessageLoop(); // returns once the main window has closed
-    EXPECT_TRUE(*returned);
-    EXPECT_EQ(handle(m::self), nullptr);
-    EXPECT_EQ(handle(s::self), nullptr);
-    EXPECT_FALSE(IsWindow(FindWindowW(nullptr, L"设置时间")));
+TEST_F(Win32WindowSystemTest, closingTheMainWindowByItsFrameEndsTheLoopAndAnyDialog) {
+    closeMainWithSettingsOpen([&] { PostMessageW(handle(m::self), WM_CLOSE, 0, 0); });
+}
+
+TEST_F(Win32WindowSystemTest, closingTheStartWindowFromTheRuntimeEndsTheLoopAndAnyDialog) {
+    closeMainWithSettingsOpen([&] { system.closeStartWindow(); });
 }
 
 TEST_F(Win32WindowSystemTest, haltedSystemRaisesNothingMore) {
