@@ -298,6 +298,29 @@ TEST_F(Win32WindowSystemTest, anActiveWindowGivesTheFocusToAControl) {
     EXPECT_EQ(GetFocus(), handle(m::按钮5));
 }
 
+// A disabled edit would draw its text grey whatever colours its parent gives; a value box keeps
+// its black text. Read from the screen: the darkest pixel inside the box is the text's.
+TEST_F(Win32WindowSystemTest, aDisabledValueBoxDrawsItsTextBlack) {
+    ASSERT_TRUE(system.loadWindow(s::id));
+    HWND box = handle(s::编辑框1);
+    ASSERT_FALSE(IsWindowEnabled(box));
+    ASSERT_TRUE(system.write(s::编辑框1.windowId, s::编辑框1.unitId, textProperty, std::string("88")));
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    pumpWaiting();
+    RECT client;
+    GetClientRect(box, &client);
+    MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    HDC screen = GetDC(nullptr);
+    int darkest = 3 * 255;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            darkest = std::min(darkest, GetRValue(c) + GetGValue(c) + GetBValue(c));
+        }
+    ReleaseDC(nullptr, screen);
+    EXPECT_LT(darkest, 3 * 48);
+}
+
 TEST_F(Win32WindowSystemTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
     ASSERT_TRUE(system.loadWindow(s::id));
     const std::pair<runtime::ControlRef, std::uint32_t> buttons[] = {
