@@ -522,6 +522,35 @@ BOOL CALLBACK noteBoxText(HWND child, LPARAM into) {
     return TRUE;
 }
 
+// A layout the program did not write: only first-event bindings are raised, in stored order;
+// a kind without a window and records without property blocks build all the same.
+TEST(Win32WindowSystemLayouts, oddRecordsBuildAndOnlyFirstEventBindingsAreRaised) {
+    using namespace image;
+    Window w;
+    w.windowId = 7;
+    w.units.push_back(ui::unit(1, typeId::window, "", {0, 0, 200, 100}, unitFlag::visible));
+    UnitRecord button = ui::unit(2, typeId::button, "b", {0, 0, 50, 20}, unitFlag::visible);
+    button.bindings = {{0, 0x30}, {1, 0x40}, {0, 0x10}};
+    w.units.push_back(button);
+    w.units.push_back(ui::unit(3, 0x10099, "unknown", {0, 30, 50, 20}, unitFlag::visible));
+    w.units.push_back(ui::unit(4, typeId::label, "bare", {60, 0, 50, 20}, unitFlag::visible));
+    w.units.push_back(ui::unit(5, typeId::timer, "idle", {0, 0, 0, 0}, 0));
+    const std::vector<Window> forms{w};
+    std::vector<std::uint32_t> raised;
+    WindowSystem system(forms, EventSink{[&](std::uint32_t h) { raised.push_back(h); }, {}});
+    ASSERT_TRUE(system.loadStartWindow(7));
+    EXPECT_EQ(windowText(system.widgetFor(7, 1)), L"");
+    EXPECT_EQ(system.widgetFor(7, 3), nullptr);
+    EXPECT_EQ(windowText(system.widgetFor(7, 4)), L"");
+    EXPECT_EQ(std::get<std::int32_t>(*system.read(7, 5, intervalProperty)), 0);
+    SendMessageW(system.widgetFor(7, 2), BM_CLICK, 0, 0);
+    EXPECT_EQ(raised, (std::vector<std::uint32_t>{0x30, 0x10}));
+    EXPECT_FALSE(system.loadWindow(8));
+    EXPECT_FALSE(system.loadDialog(8));
+    EXPECT_FALSE(system.ownUnitId(8));
+    EXPECT_EQ(system.ownUnitId(7), 1u);
+}
+
 TEST(Win32RuntimeErrorBox, showsTheReportAndReturnsOnceClosed) {
     std::wstring seen;
     std::thread closer([&] {
