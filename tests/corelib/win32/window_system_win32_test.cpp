@@ -606,6 +606,7 @@ TEST_F(Win32KeysTest, noBoundKeyWorksWhileTheSettingsWindowIsUp) {
         for (HWND to : {handle(s::按钮1), handle(m::编辑框1)}) {
             postKey(to, VK_SPACE, 0x39, true);
             postKey(to, VK_SPACE, 0x39, false);
+            Sleep(50); // two presses, not one held
         }
         PostMessageW(handle(s::self), WM_CLOSE, 0, 0);
     });
