@@ -3,7 +3,9 @@ add_executable(settings_fuzzer settings_fuzzer.cpp
   ${repoRoot}/platform/settings_text.cpp
   ${repoRoot}/platform/settings_store.cpp
   ${repoRoot}/platform/regular_file.cpp
-  ${repoRoot}/platform/serial_devices.cpp)
+  ${repoRoot}/platform/serial_devices.cpp
+  ${repoRoot}/platform/com_port_name.cpp
+  ${repoRoot}/platform/temporary_ports.cpp)
 target_include_directories(settings_fuzzer PRIVATE ${repoRoot})
 target_compile_options(settings_fuzzer PRIVATE ${commonOptions} ${fuzzedFlags})
 target_link_options(settings_fuzzer PRIVATE ${fuzzedFlags})
