@@ -15,4 +15,11 @@ constexpr bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// "kernel32", "KERNEL32.DLL": the one library the program's DLL commands may name.
+constexpr bool namesKernelLibrary(std::string_view library) {
+    if (library.size() > 4 && equalsIgnoringAsciiCase(library.substr(library.size() - 4), ".dll"))
+        library.remove_suffix(4);
+    return equalsIgnoringAsciiCase(library, "kernel32");
+}
+
 } // namespace platform

@@ -41,16 +41,10 @@ constexpr std::array<DllFunction, 8> kernelFunctions{{
     {"CloseHandle", 1, [](const std::uintptr_t* a) { return result(CloseHandle(handleArg(a[0]))); }},
 }};
 
-bool namesKernel(std::string_view library) {
-    if (library.size() > 4 && equalsIgnoringAsciiCase(library.substr(library.size() - 4), ".dll"))
-        library.remove_suffix(4);
-    return equalsIgnoringAsciiCase(library, "kernel32");
-}
-
 } // namespace
 
 const DllFunction* findDllFunction(std::string_view library, std::string_view function) {
-    if (!namesKernel(library)) return nullptr;
+    if (!namesKernelLibrary(library)) return nullptr;
     for (const auto& f : kernelFunctions)
         if (function == f.name) return &f;
     return nullptr;

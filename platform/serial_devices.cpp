@@ -1,35 +1,8 @@
 #include "serial_devices.h"
 
-#include "ascii_case.h"
 #include "settings_store.h"
 
 namespace platform {
-namespace {
-
-bool startsWithPortPrefix(std::string_view path) {
-    // Both separators must agree: a mixed spelling is more likely a typo than a device.
-    return path.starts_with("//./") || path.starts_with("\\\\.\\");
-}
-
-} // namespace
-
-std::optional<unsigned> parsePortNumber(std::string_view digits) {
-    if (digits.empty() || digits.size() > 3 || digits.front() == '0') return std::nullopt;
-    unsigned n = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        n = n * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (n < 1 || n > 255) return std::nullopt;
-    return n;
-}
-
-std::optional<unsigned> parseComPortName(std::string_view path) {
-    if (!startsWithPortPrefix(path)) return std::nullopt;
-    path.remove_prefix(4);
-    if (path.size() < 4 || !equalsIgnoringAsciiCase(path.substr(0, 3), "COM")) return std::nullopt;
-    return parsePortNumber(path.substr(3));
-}
 
 bool isUsableDevicePath(std::string_view path) {
     if (path.empty() || path.front() != '/') return false;

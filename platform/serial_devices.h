@@ -2,6 +2,7 @@
 // the port tool both ask here, so COMn means the same to both.
 #pragma once
 
+#include "com_port_name.h"
 #include "settings_text.h"
 
 #include <expected>
@@ -10,13 +11,6 @@
 #include <string_view>
 
 namespace platform {
-
-// A port number written 1..255 in decimal without sign, blanks or leading zeros.
-std::optional<unsigned> parsePortNumber(std::string_view digits);
-
-// The port number of "//./COM<n>" or "\\.\COM<n>"; "COM" in any case, as the program may
-// spell it. Nothing else is a port.
-std::optional<unsigned> parseComPortName(std::string_view path);
 
 struct PortDevice {
     std::string path;

@@ -10,6 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick dbus-daemon dbus-bin
   clang-16 libclang-rt-16-dev
   qt6-svg-dev lintian desktop-file-utils appstream dpkg-dev file help2man man-db
+  g++-mingw-w64-i686-posix wine wine32:i386 nsis icoutils
 )
 
 missing=()
@@ -22,5 +23,9 @@ echo "installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+# The Windows build's tests run under 32-bit Wine, which comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

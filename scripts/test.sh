@@ -13,5 +13,7 @@ cd "$build"
 ctest --output-on-failure -j"$(nproc)" "$@"
 # The Debian package: built, checked by lintian and its console started from the unpacked tree.
 "$root/tests/install/package_under_xvfb.sh" "$build"
+# The Windows build, its suites under Wine in the fresh prefix build-windows.sh makes.
+"$root/scripts/windows-tests.sh" "$build"
 # The whole suite again, built with AddressSanitizer and UBSan.
 "$root/scripts/sanitized-tests.sh" "$@"

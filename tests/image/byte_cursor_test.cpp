@@ -133,6 +133,7 @@ TEST(ByteSink, writesLittleEndianWords) {
 }
 
 TEST(ByteSink, aLengthPast32BitsIsAnErrorNotAWrappedWord) {
+    if (sizeof(std::size_t) <= sizeof(std::uint32_t)) GTEST_SKIP() << "no size can pass 32 bits on a 32-bit build";
     constexpr std::size_t tooLong = std::size_t{std::numeric_limits<std::uint32_t>::max()} + 1;
     ByteSink out;
     out.u32(7);
