@@ -16,66 +16,33 @@
 
 #include "control_widgets.h"
 #include "deadline_timer.h"
+#include "event_dispatch.h"
 #include "form_widget.h"
+#include "key_table.h"
 #include "text_codec.h"
-#include "runtime/properties.h"
 
 namespace corelib {
 namespace {
 
-constexpr std::uint32_t textProperty = runtime::number(runtime::Property::text); // a timer's interval too
-constexpr std::uint32_t captionProperty = runtime::number(runtime::Property::caption);
-
-// Raises events and counts how deep inside event handlers we are. A window closed from a handler
-// is parked until the outermost handler has returned: with a dialog's nested loop on the stack,
-// a deferred deletion alone could still run under a widget that is busy raising an event.
-struct Dispatcher {
-    EventSink events;
-    int depth = 0;
-    bool halted = false; // once set, nothing reaches the program any more
+// A window closed from a handler is parked until the outermost handler has returned: with a
+// dialog's nested loop on the stack, a deferred deletion alone could still run under a widget
+// that is busy raising an event.
+struct Dispatcher : EventDispatch {
     std::vector<QPointer<QWidget>> parked;
 
-    void raise(std::uint32_t handlerOffset) {
-        if (halted || !events.plain) return;
-        Enter enter{*this};
-        events.plain(handlerOffset);
-    }
-    void raise(std::uint32_t handlerOffset, std::int32_t step) {
-        if (halted || !events.stepped) return;
-        Enter enter{*this};
-        events.stepped(handlerOffset, step);
+    Dispatcher() {
+        setOnOutermostReturn([this] {
+            for (auto& window : std::exchange(parked, {}))
+                if (window) window->deleteLater();
+        });
     }
     void dispose(QWidget* window) {
-        if (depth > 0)
+        if (insideHandler())
             parked.emplace_back(window);
         else
             window->deleteLater();
     }
-
-private:
-    struct Enter {
-        Dispatcher& dispatcher;
-        explicit Enter(Dispatcher& d) : dispatcher(d) { ++dispatcher.depth; }
-        ~Enter() {
-            if (--dispatcher.depth > 0) return;
-            for (auto& window : std::exchange(dispatcher.parked, {}))
-                if (window) window->deleteLater();
-        }
-        Enter(const Enter&) = delete;
-        Enter& operator=(const Enter&) = delete;
-    };
 };
-
-// A binding counts even when its handler sits at offset 0.
-void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings) {
-    for (const auto& binding : bindings)
-        if (binding.event == 0) dispatcher.raise(binding.handler);
-}
-
-void raiseBound(Dispatcher& dispatcher, const std::vector<image::Binding>& bindings, std::int32_t step) {
-    for (const auto& binding : bindings)
-        if (binding.event == 0) dispatcher.raise(binding.handler, step);
-}
 
 using ControlKey = std::pair<std::uint32_t, std::uint32_t>; // window id, unit id
 
@@ -95,17 +62,6 @@ struct OpenWindow {
     std::vector<DeadlineTimer*> timers;
     QEventLoop* dialogLoop = nullptr; // set while a dialog's loadDialog waits for it
 };
-
-PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property) {
-    switch (typeId) {
-    case image::typeId::label:
-    case image::typeId::transparentLabel:
-    case image::typeId::editBox: return property == textProperty ? PropertyType::text : PropertyType::none;
-    case image::typeId::button: return property == captionProperty ? PropertyType::text : PropertyType::none;
-    case image::typeId::timer: return property == textProperty ? PropertyType::integer : PropertyType::none;
-    default: return PropertyType::none;
-    }
-}
 
 // Sees every key press before the widget it is meant for, so a bound key works whichever
 // control has the focus and an edit box never types it.
@@ -176,11 +132,11 @@ void WindowSystem::State::build(const image::Window& form, Qt::WindowModality mo
             ControlCallbacks callbacks;
             if (record.typeId == image::typeId::button)
                 callbacks.clicked = [dispatcher = dispatcher, bindings = record.bindings] {
-                    raiseBound(*dispatcher, bindings);
+                    dispatcher->raiseBound(bindings);
                 };
             if (record.typeId == image::typeId::spinner)
                 callbacks.stepped = [dispatcher = dispatcher, bindings = record.bindings](std::int32_t step) {
-                    raiseBound(*dispatcher, bindings, step);
+                    dispatcher->raiseBound(bindings, step);
                 };
             control.widget = createControlWidget(record, window, std::move(callbacks));
             if (control.widget->focusPolicy() & Qt::TabFocus) {
@@ -189,7 +145,7 @@ void WindowSystem::State::build(const image::Window& form, Qt::WindowModality mo
             }
         } else if (record.typeId == image::typeId::timer) {
             control.timer = new DeadlineTimer(
-                [dispatcher = dispatcher, bindings = record.bindings] { raiseBound(*dispatcher, bindings); }, window);
+                [dispatcher = dispatcher, bindings = record.bindings] { dispatcher->raiseBound(bindings); }, window);
             const auto* p = std::get_if<image::TimerProperties>(&record.properties);
             control.timer->setInterval(p ? static_cast<std::int32_t>(p->interval) : 0);
             open.timers.push_back(control.timer);
@@ -276,7 +232,7 @@ void WindowSystem::State::closeWindow(std::uint32_t windowId, bool deleteNow) {
 
 WindowSystem::WindowSystem(std::span<const image::Window> forms, EventSink events) : state_(std::make_unique<State>()) {
     state_->forms = forms;
-    state_->dispatcher->events = std::move(events);
+    state_->dispatcher->setEvents(std::move(events));
     // Only the start window ends the program; a dialog closing last must not.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 }
@@ -337,7 +293,7 @@ void WindowSystem::closeStartWindow() {
 
 void WindowSystem::closeAll() {
     // From inside an event handler the widget that raised the event may still be on the stack.
-    const bool deleteNow = state_->dispatcher->depth == 0;
+    const bool deleteNow = !state_->dispatcher->insideHandler();
     while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, deleteNow);
 }
 
@@ -402,7 +358,7 @@ bool WindowSystem::write(std::uint32_t windowId, std::uint32_t unitId, std::uint
 }
 
 void WindowSystem::halt() {
-    state_->dispatcher->halted = true;
+    state_->dispatcher->halt();
     for (auto& [id, open] : state_->windows)
         for (DeadlineTimer* timer : open.timers) timer->setInterval(0);
 }

@@ -1,6 +1,7 @@
-// The runtime's window system: windows and controls built from decoded window-layout records on
-// Qt Widgets, their properties, their timers and the message loop. It knows the layout's control
-// kinds, never what the application does with them.
+// The runtime's window system: windows and controls built from decoded window-layout records,
+// their properties, their timers and the message loop, on Qt Widgets or on plain Win32 (one
+// backend per build). It knows the layout's control kinds, never what the application does with
+// them.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +14,23 @@
 #include <vector>
 
 #include "image/window_layout.h"
-#include "key_table.h"
 
+#if defined(_WIN32)
+struct HWND__; // the window handle of <windows.h>
+#else
 class QWidget;
+#endif
 
 namespace corelib {
+
+struct KeyBinding; // key_table.h
+
+// The backend's own object for a window or a control, handed out to tests only.
+#if defined(_WIN32)
+using NativeControl = HWND__*;
+#else
+using NativeControl = QWidget*;
+#endif
 
 // A text property is GBK bytes; an integer property (a timer's interval) a signed 32-bit value.
 using PropertyValue = std::variant<std::string, std::int32_t>;
@@ -32,7 +45,7 @@ struct EventSink {
 
 class WindowSystem {
 public:
-    // Needs a QApplication to exist. `forms` must outlive the window system.
+    // On Qt, needs a QApplication to exist. `forms` must outlive the window system.
     WindowSystem(std::span<const image::Window> forms, EventSink events);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
@@ -87,8 +100,8 @@ public:
     // box runs a loop of its own: halt() first.
     static void showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
 
-    // For tests: the Qt widget that stands for a window or a control, or null.
-    QWidget* widgetFor(std::uint32_t windowId, std::uint32_t unitId) const;
+    // For tests: the widget or window handle that stands for a window or a control, or null.
+    NativeControl widgetFor(std::uint32_t windowId, std::uint32_t unitId) const;
 
 private:
     struct State;

@@ -5,13 +5,14 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
+#include "corelib/key_table.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
+#include "support/event_recorder.h"
 #include "ui/layout_builder.h"
 #include "ui/main_window_layout.h"
 #include "ui/settings_window_layout.h"
@@ -25,29 +26,14 @@ inline QString fromGbk(const std::string& gbk) {
     return utf8 ? QString::fromStdString(*utf8) : QStringLiteral("<not GBK>");
 }
 
-class WindowSystemTest : public ::testing::Test {
+class WindowSystemTest : public ::testing::Test, protected EventRecorder {
 protected:
     explicit WindowSystemTest(std::vector<image::Window> windows) : forms(std::move(windows)) {}
 
     QWidget* widget(runtime::ControlRef c) const { return system.widgetFor(c.windowId, c.unitId); }
 
-    struct Step {
-        std::uint32_t handler;
-        std::int32_t step;
-        friend bool operator==(const Step&, const Step&) = default;
-    };
-
     std::vector<image::Window> forms;
-    std::vector<std::uint32_t> raised;
-    std::vector<Step> steps;
-    std::function<void(std::uint32_t)> onRaise; // runs after the event has been recorded
-    WindowSystem system{forms, EventSink{[this](std::uint32_t handler) {
-                                             raised.push_back(handler);
-                                             if (onRaise) onRaise(handler);
-                                         },
-                                         [this](std::uint32_t handler, std::int32_t step) {
-                                             steps.push_back({handler, step});
-                                         }}};
+    WindowSystem system{forms, sink()};
 };
 
 class MainWindowTest : public WindowSystemTest {
