@@ -16,6 +16,8 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-i686.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 "$root/scripts/wine-prefix.sh" "$build/wine-prefix"
-cmake --build "$build" -j2
+# The prefix of the tests that show windows is made afresh on first use.
+rm -rf "$build/wine-prefix-display"
+cmake --build "$build" -j"$(nproc)"
 # The image writer ran under Wine; its server must not outlive the build.
 WINEPREFIX=$build/wine-prefix timeout 10 wineserver -k 2>/dev/null || true

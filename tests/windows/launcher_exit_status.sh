@@ -7,7 +7,10 @@ set -euo pipefail
 wine_run=$1 prefix=$2 launcher=$3 closer=$4
 
 dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+# The prefix's Wine server starts and ends with this test (see scripts/wine-display-run.sh).
+stop() { WINEPREFIX=$prefix timeout 10 wineserver -k 2>/dev/null || true; }
+stop
+trap 'stop; rm -rf "$dir"' EXIT
 cp "$launcher" "$dir/korvane-timer.exe"
 # No installation directory either.
 "$wine_run" "$prefix" reg delete 'HKCU\Software\Brevon' /f >/dev/null 2>&1 || true
