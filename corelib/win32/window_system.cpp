@@ -485,6 +485,10 @@ void WindowSystem::runMessageLoop() {
     state_->dispatcher->disposeParked();
 }
 
+void WindowSystem::closeStartWindow() {
+    if (state_->startWindow && state_->startWindowOpen) state_->closeWindow(*state_->startWindow, false);
+}
+
 void WindowSystem::closeAll() {
     // From inside an event handler the control that raised the event may still be on the stack.
     const bool destroyNow = !state_->dispatcher->insideHandler();

@@ -160,6 +160,17 @@ protected:
         return returned;
     }
 
+    // Runs the program's loop, closes the main window by `close` while the settings window is
+    // open, and checks that both are gone once the loop has returned.
+    void closeMainWithSettingsOpen(std::function<void()> close) {
+        const auto returned = openSettingsThen(std::move(close));
+        system.runMessageLoop(); // returns once the main window has closed
+        EXPECT_TRUE(*returned);
+        EXPECT_EQ(handle(m::self), nullptr);
+        EXPECT_EQ(handle(s::self), nullptr);
+        EXPECT_FALSE(IsWindow(FindWindowW(nullptr, L"设置时间")));
+    }
+
     std::vector<image::Window> forms = storedLayouts();
     WindowSystem system{forms, sink()};
 
@@ -285,6 +296,29 @@ TEST_F(Win32WindowSystemTest, anActiveWindowGivesTheFocusToAControl) {
     SetForegroundWindow(main);
     pumpWaiting();
     EXPECT_EQ(GetFocus(), handle(m::按钮5));
+}
+
+// A disabled edit would draw its text grey whatever colours its parent gives; a value box keeps
+// its black text. Read from the screen: the darkest pixel inside the box is the text's.
+TEST_F(Win32WindowSystemTest, aDisabledValueBoxDrawsItsTextBlack) {
+    ASSERT_TRUE(system.loadWindow(s::id));
+    HWND box = handle(s::编辑框1);
+    ASSERT_FALSE(IsWindowEnabled(box));
+    ASSERT_TRUE(system.write(s::编辑框1.windowId, s::编辑框1.unitId, textProperty, std::string("88")));
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    pumpWaiting();
+    RECT client;
+    GetClientRect(box, &client);
+    MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    HDC screen = GetDC(nullptr);
+    int darkest = 3 * 255;
+    for (int y = client.top; y < client.bottom; ++y)
+        for (int x = client.left; x < client.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            darkest = std::min(darkest, GetRValue(c) + GetGValue(c) + GetBValue(c));
+        }
+    ReleaseDC(nullptr, screen);
+    EXPECT_LT(darkest, 3 * 48);
 }
 
 TEST_F(Win32WindowSystemTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
@@ -464,13 +498,12 @@ TEST_F(Win32WindowSystemTest, closingTheDialogByItsFrameCopiesNothingAndReturns)
     EXPECT_TRUE(IsWindowEnabled(handle(m::self)));
 }
 
-TEST_F(Win32WindowSystemTest, closingTheMainWindowEndsTheLoopAndAnyDialog) {
-    const auto returned = openSettingsThen([&] { PostMessageW(handle(m::self), WM_CLOSE, 0, 0); });
-    system.runMessageLoop(); // returns once the main window has closed
-    EXPECT_TRUE(*returned);
-    EXPECT_EQ(handle(m::self), nullptr);
-    EXPECT_EQ(handle(s::self), nullptr);
-    EXPECT_FALSE(IsWindow(FindWindowW(nullptr, L"设置时间")));
+TEST_F(Win32WindowSystemTest, closingTheMainWindowByItsFrameEndsTheLoopAndAnyDialog) {
+    closeMainWithSettingsOpen([&] { PostMessageW(handle(m::self), WM_CLOSE, 0, 0); });
+}
+
+TEST_F(Win32WindowSystemTest, closingTheStartWindowFromTheRuntimeEndsTheLoopAndAnyDialog) {
+    closeMainWithSettingsOpen([&] { system.closeStartWindow(); });
 }
 
 TEST_F(Win32WindowSystemTest, haltedSystemRaisesNothingMore) {
@@ -487,6 +520,35 @@ BOOL CALLBACK noteBoxText(HWND child, LPARAM into) {
     if (_wcsicmp(className(child).c_str(), L"Static") == 0 && !windowText(child).empty())
         *reinterpret_cast<std::wstring*>(into) = windowText(child);
     return TRUE;
+}
+
+// A layout the program did not write: only first-event bindings are raised, in stored order;
+// a kind without a window and records without property blocks build all the same.
+TEST(Win32WindowSystemLayouts, oddRecordsBuildAndOnlyFirstEventBindingsAreRaised) {
+    using namespace image;
+    Window w;
+    w.windowId = 7;
+    w.units.push_back(ui::unit(1, typeId::window, "", {0, 0, 200, 100}, unitFlag::visible));
+    UnitRecord button = ui::unit(2, typeId::button, "b", {0, 0, 50, 20}, unitFlag::visible);
+    button.bindings = {{0, 0x30}, {1, 0x40}, {0, 0x10}};
+    w.units.push_back(button);
+    w.units.push_back(ui::unit(3, 0x10099, "unknown", {0, 30, 50, 20}, unitFlag::visible));
+    w.units.push_back(ui::unit(4, typeId::label, "bare", {60, 0, 50, 20}, unitFlag::visible));
+    w.units.push_back(ui::unit(5, typeId::timer, "idle", {0, 0, 0, 0}, 0));
+    const std::vector<Window> forms{w};
+    std::vector<std::uint32_t> raised;
+    WindowSystem system(forms, EventSink{[&](std::uint32_t h) { raised.push_back(h); }, {}});
+    ASSERT_TRUE(system.loadStartWindow(7));
+    EXPECT_EQ(windowText(system.widgetFor(7, 1)), L"");
+    EXPECT_EQ(system.widgetFor(7, 3), nullptr);
+    EXPECT_EQ(windowText(system.widgetFor(7, 4)), L"");
+    EXPECT_EQ(std::get<std::int32_t>(*system.read(7, 5, intervalProperty)), 0);
+    SendMessageW(system.widgetFor(7, 2), BM_CLICK, 0, 0);
+    EXPECT_EQ(raised, (std::vector<std::uint32_t>{0x30, 0x10}));
+    EXPECT_FALSE(system.loadWindow(8));
+    EXPECT_FALSE(system.loadDialog(8));
+    EXPECT_FALSE(system.ownUnitId(8));
+    EXPECT_EQ(system.ownUnitId(7), 1u);
 }
 
 TEST(Win32RuntimeErrorBox, showsTheReportAndReturnsOnceClosed) {
