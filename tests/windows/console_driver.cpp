@@ -22,14 +22,13 @@ const wchar_t usage[] = L"usage: console_driver STEP...\n"
                         L"  click CAPTION TEXT [N]          BM_CLICK the Nth (from 1) button showing TEXT\n"
                         L"  settext CAPTION CLASS N TEXT    WM_SETTEXT the Nth control of CLASS\n"
                         L"  spin CAPTION N up|down          press one arrow of the Nth up-down control\n"
-                        L"  key CAPTION VK                  post a key press (virtual-key number) to the window\n"
                         L"  read CAPTION                    print \"CLASS x,y TEXT\" for each control\n"
                         L"  sleep MS                        wait MS milliseconds\n"
                         L"  close CAPTION                   post WM_CLOSE, as its close button does\n";
 
 std::string utf8(const std::wstring& text) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                         nullptr);
+    const int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;
@@ -79,49 +78,39 @@ bool fail(const std::wstring& step, const std::wstring& why) {
 
 int number(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
-// Runs the step at args[at], advancing `at` past it.
-bool runStep(const std::vector<std::wstring>& args, std::size_t& at) {
+bool isNumber(const std::wstring& text) { return !text.empty() && std::iswdigit(text[0]); }
+
+// How many arguments a step takes; click's N is there only when a number follows its TEXT.
+int argumentCount(const std::vector<std::wstring>& args, std::size_t at) {
     const std::wstring& step = args[at];
-    auto take = [&](std::size_t count) {
-        if (at + count >= args.size()) return false;
-        at += count + 1;
-        return true;
-    };
-    auto arg = [&](std::size_t i) -> const std::wstring& { return args[at - i]; }; // counted back from the end
+    if (step == L"wait" || step == L"gone" || step == L"sleep" || step == L"read" || step == L"close") return 1;
+    if (step == L"click") return at + 3 < args.size() && isNumber(args[at + 3]) ? 3 : 2;
+    if (step == L"spin") return 3;
+    if (step == L"settext") return 4;
+    return -1;
+}
+
+bool runStep(const std::wstring& step, const std::vector<std::wstring>& param) {
     if (step == L"sleep") {
-        if (!take(1)) return fail(step, L"needs MS");
-        Sleep(static_cast<DWORD>(number(arg(1))));
+        Sleep(static_cast<DWORD>(number(param[0])));
         return true;
     }
     if (step == L"wait" || step == L"gone") {
-        if (!take(1)) return fail(step, L"needs CAPTION");
         const bool wantShown = step == L"wait";
         for (int tries = 0; tries < 600; ++tries, Sleep(50))
-            if ((shownWindow(arg(1)) != nullptr) == wantShown) return true;
-        return fail(step, arg(1) + (wantShown ? L" did not show" : L" is still shown"));
+            if ((shownWindow(param[0]) != nullptr) == wantShown) return true;
+        return fail(step, param[0] + (wantShown ? L" did not show" : L" is still shown"));
     }
-    const std::size_t needs = step == L"click" || step == L"spin" ? 3 : step == L"settext" ? 4 : step == L"key" ? 2 : 1;
-    if (step != L"click" && step != L"settext" && step != L"spin" && step != L"key" && step != L"read" &&
-        step != L"close")
-        return fail(step, L"unknown step");
-    // click takes an optional N: two arguments when the next is another step.
-    std::size_t count = needs;
-    if (step == L"click" && (at + 3 >= args.size() || !std::iswdigit(args[at + 3].empty() ? L'x' : args[at + 3][0])))
-        count = 2;
-    const std::size_t first = at + 1;
-    if (!take(count)) return fail(step, L"missing arguments");
-    auto param = [&](std::size_t i) -> const std::wstring& { return args[first + i]; };
-    HWND window = shownWindow(param(0));
-    if (!window) return fail(step, L"no shown window " + param(0));
-
+    HWND window = shownWindow(param[0]);
+    if (!window) return fail(step, L"no shown window " + param[0]);
     if (step == L"read") {
-        RECT origin{};
-        MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&origin), 1);
+        POINT origin{};
+        ClientToScreen(window, &origin);
         for (HWND child : children(window)) {
             RECT box;
             GetWindowRect(child, &box);
-            std::printf("%s %ld,%ld %s\n", utf8(classOf(child)).c_str(), box.left - origin.left,
-                        box.top - origin.top, utf8(textOf(child)).c_str());
+            std::printf("%s %ld,%ld %s\n", utf8(classOf(child)).c_str(), box.left - origin.x, box.top - origin.y,
+                        utf8(textOf(child)).c_str());
         }
         std::fflush(stdout);
         return true;
@@ -130,37 +119,31 @@ bool runStep(const std::vector<std::wstring>& args, std::size_t& at) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return true;
     }
-    if (step == L"key") {
-        const auto key = static_cast<WPARAM>(number(param(1)));
-        PostMessageW(window, WM_KEYDOWN, key, 1);
-        PostMessageW(window, WM_KEYUP, key, 0xC0000001u);
-        return true;
-    }
     if (step == L"click") {
-        const int n = count == 3 ? number(param(2)) : 1;
-        HWND button = nthChild(window, n, [&](HWND c) {
-            return lstrcmpiW(classOf(c).c_str(), L"Button") == 0 && textOf(c) == param(1);
+        HWND button = nthChild(window, param.size() == 3 ? number(param[2]) : 1, [&](HWND c) {
+            return lstrcmpiW(classOf(c).c_str(), L"Button") == 0 && textOf(c) == param[1];
         });
-        if (!button) return fail(step, L"no button " + param(1));
+        if (!button) return fail(step, L"no button " + param[1]);
         PostMessageW(button, BM_CLICK, 0, 0);
         return true;
     }
     if (step == L"settext") {
-        HWND control = nthChild(window, number(param(2)), [&](HWND c) { return lstrcmpiW(classOf(c).c_str(), param(1).c_str()) == 0; });
-        if (!control) return fail(step, L"no control of class " + param(1));
-        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(param(3).c_str()));
+        HWND control = nthChild(window, number(param[2]),
+                                [&](HWND c) { return lstrcmpiW(classOf(c).c_str(), param[1].c_str()) == 0; });
+        if (!control) return fail(step, L"no control of class " + param[1]);
+        SendMessageW(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(param[3].c_str()));
         return true;
     }
     // spin: a press and a release on one arrow, as a click does.
-    HWND spinner = nthChild(window, number(param(1)), [](HWND c) { return lstrcmpiW(classOf(c).c_str(), UPDOWN_CLASSW) == 0; });
-    if (!spinner) return fail(step, L"no up-down control " + param(1));
-    if (param(2) != L"up" && param(2) != L"down") return fail(step, L"up or down, not " + param(2));
+    HWND spinner =
+        nthChild(window, number(param[1]), [](HWND c) { return lstrcmpiW(classOf(c).c_str(), UPDOWN_CLASSW) == 0; });
+    if (!spinner) return fail(step, L"no up-down control " + param[1]);
+    if (param[2] != L"up" && param[2] != L"down") return fail(step, L"up or down, not " + param[2]);
     RECT box;
     GetClientRect(spinner, &box);
-    const LONG y = param(2) == L"up" ? box.bottom / 4 : box.bottom * 3 / 4;
-    const LPARAM at_ = MAKELPARAM(box.right / 2, y);
-    PostMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, at_);
-    PostMessageW(spinner, WM_LBUTTONUP, 0, at_);
+    const LPARAM point = MAKELPARAM(box.right / 2, param[2] == L"up" ? box.bottom / 4 : box.bottom * 3 / 4);
+    PostMessageW(spinner, WM_LBUTTONDOWN, MK_LBUTTON, point);
+    PostMessageW(spinner, WM_LBUTTONUP, 0, point);
     return true;
 }
 
@@ -175,7 +158,14 @@ int main() {
         std::fputs(utf8(usage).c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
-    for (std::size_t at = 0; at < args.size();)
-        if (!runStep(args, at)) return 1;
+    for (std::size_t at = 0; at < args.size();) {
+        const int count = argumentCount(args, at);
+        if (count < 0) return fail(args[at], L"unknown step"), 1;
+        if (at + static_cast<std::size_t>(count) >= args.size()) return fail(args[at], L"missing arguments"), 1;
+        const std::vector<std::wstring> param(args.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                              args.begin() + static_cast<std::ptrdiff_t>(at) + 1 + count);
+        if (!runStep(args[at], param)) return 1;
+        at += static_cast<std::size_t>(count) + 1;
+    }
     return 0;
 }

@@ -32,7 +32,6 @@ for _ in $(seq 1 50); do grep -q '^line: ' "$work/board.txt" && break; sleep 0.1
 line=$(sed -n 's/^line: //p' "$work/board.txt")
 [ -n "$line" ] || fail "the scoreboard made no pseudo-terminal"
 ln -sfn "$line" "$WINEPREFIX/dosdevices/com3"
-before=$(stty -F "$line" -g)
 
 # Console output ends its lines in CRLF.
 drive() { timeout 60 wine "$driver" "$@" | tr -d "\r"; }
@@ -88,6 +87,7 @@ for fd in /proc/[0-9]*/fd/*; do
   pid=${fd#/proc/}; pid=${pid%%/*}
   [ "$pid" = "$boardPid" ] || fail "process $pid still holds $line open"
 done
+# The port was set up as the console asks; the system leaves that setting on the line.
 speed=$(stty -F "$line" speed)
 [ "$speed" = 19200 ] || fail "the line ran at $speed baud"
-echo "console under Wine: reset frame, $count frames in 3.3 s running ($distinct clock values), settings 2:00.1 2.1, exit 0, port closed (line was $before)"
+echo "console under Wine: reset frame, $count frames in 3.3 s running ($distinct clock values), settings 2:00.1 2.1, exit 0, port closed"
