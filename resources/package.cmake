@@ -16,6 +16,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The runtime library and the error box are loaded with dlopen, so shlibdeps sees them only as files.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg, fonts-wqy-microhei")
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package/drop_ldconfig_scripts.cmake)
 
 # Copyright and a changelog compressed the way Debian's tools do it (gzip -9n).
 set(docDir ${CMAKE_BINARY_DIR}/package-doc)

@@ -9,7 +9,7 @@ packages=(
   fonts-dseg fonts-wqy-microhei
   xvfb xdotool x11-utils imagemagick dbus-daemon dbus-bin
   clang-16 libclang-rt-16-dev
-  qt6-svg-dev lintian desktop-file-utils appstream dpkg-dev file help2man man-db
+  qt6-svg-dev lintian desktop-file-utils appstream dpkg-dev file help2man man-db devscripts
   g++-mingw-w64-i686-posix wine wine32:i386 nsis icoutils python3
 )
 

@@ -33,6 +33,28 @@ grep -q "0x" "$work/err" || fail "no offset in: $(cat "$work/err")"
 printf '\177ELF' >"$work/notelf"
 if "$tool" verify "$work/notelf" 2>/dev/null; then fail "a stump of an ELF file passed"; fi
 
+# Inputs that are no image file: every command refuses them unopened with the reason and exit
+# code 1. Under a time limit, since a reader that opens a pipe waits for a writer forever.
+mkdir "$work/dir"
+mkfifo "$work/fifo"
+truncate -s $((64 * 1024 * 1024 + 1)) "$work/huge"
+ln -s /dev/zero "$work/zero-link"
+while read -r input reason; do
+  for command in sections libraries dll fixups forms extract verify; do
+    status=0
+    timeout 10 "$tool" "$command" "$input" >/dev/null 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] || fail "$command $input exited $status, not 1: $(cat "$work/err")"
+    grep -qF "cannot read $input: $reason" "$work/err" || fail "$command $input said: $(cat "$work/err")"
+  done
+done <<EOF
+$work/dir a directory, not a regular file
+$work/fifo a pipe, not a regular file
+$work/huge larger than 67108864 bytes
+/dev/zero a character device, not a regular file
+$work/zero-link a character device, not a regular file
+$work/missing no such file
+EOF
+
 "$tool" --help >"$work/help" || fail "--help exited $?"
 grep -q '^Usage: korvane-image COMMAND FILE' "$work/help" || fail "--help printed: $(cat "$work/help")"
 

@@ -1,14 +1,15 @@
 // korvane-image: looks into a program image, or an executable that carries one.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "image_source.h"
+#include "platform/regular_file.h"
 #include "reports.h"
 
 namespace {
@@ -30,6 +31,9 @@ constexpr const char* usageText =
     "\n"
     "Exit codes: 0 done, 1 the file cannot be read or the image is damaged, 2 bad arguments.\n";
 
+// Far above any executable the build makes, debugging data included; a bigger file is not ours.
+constexpr std::size_t fileSizeLimit = std::size_t{64} << 20;
+
 constexpr std::string_view commands[] = {"sections", "libraries", "dll", "fixups", "forms", "extract", "verify"};
 
 int refuse(const std::string& why) {
@@ -48,12 +52,14 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     // An unknown command is refused before the file is looked at.
     if (std::ranges::find(commands, command) == std::end(commands)) return refuse("no command \"" + command + "\"");
-    std::ifstream in(argv[2], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "korvane-image: cannot read %s\n", argv[2]);
+    // Read the way the runtime reads a file it is given: a pipe or a device is refused unopened.
+    const auto bytes = platform::readRegularFile(argv[2], fileSizeLimit);
+    if (!bytes || !*bytes) {
+        std::fprintf(stderr, "korvane-image: cannot read %s: %s\n", argv[2],
+                     bytes ? "no such file" : bytes.error().c_str());
         return 1;
     }
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::span file(reinterpret_cast<const std::uint8_t*>((*bytes)->data()), (*bytes)->size());
     auto image = inspector::findImage(file);
     if (!image) {
         std::fprintf(stderr, "korvane-image: %s\n", image.error().c_str());
