@@ -10,10 +10,7 @@ void DeadlineSchedule::start(TimePoint now, std::chrono::milliseconds interval) 
 
 void DeadlineSchedule::stop() { start({}, std::chrono::milliseconds{0}); }
 
-void DeadlineSchedule::setInterval(TimePoint now, std::chrono::milliseconds interval) {
-    if (running() && interval == interval_) return;
-    start(now, interval);
-}
+void DeadlineSchedule::setInterval(TimePoint now, std::chrono::milliseconds interval) { start(now, interval); }
 
 std::int64_t DeadlineSchedule::dueTicks(TimePoint now) const {
     if (!running() || now < start_) return 0;

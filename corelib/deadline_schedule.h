@@ -16,8 +16,9 @@ public:
     void start(TimePoint now, std::chrono::milliseconds interval);
     void stop();
 
-    // Applies an interval written by the program: zero stops, the running interval keeps its
-    // grid, any other value starts a new grid at `now`.
+    // Applies an interval written by the program: zero (or less) stops, any other value starts
+    // a new grid at `now`, also when it is the interval already running, so a write restarts
+    // the timer from that moment.
     void setInterval(TimePoint now, std::chrono::milliseconds interval);
 
     bool running() const { return interval_.count() > 0; }

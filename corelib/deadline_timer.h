@@ -15,7 +15,8 @@ class DeadlineTimer : public QObject {
 public:
     DeadlineTimer(std::function<void()> onTick, QObject* parent);
 
-    // Milliseconds; zero or less stops. Rewriting the running interval keeps its grid.
+    // Milliseconds; zero or less stops. Any other value starts the ticks afresh from now, also
+    // when it is the interval already running.
     void setInterval(std::int32_t milliseconds);
     std::int32_t interval() const { return static_cast<std::int32_t>(schedule_.interval().count()); }
 

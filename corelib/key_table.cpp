@@ -1,8 +1,9 @@
 #include "key_table.h"
 
-#include <QKeySequence>
-#include <QString>
 #include <algorithm>
+
+#include "key_names.h"
+#include "platform/ascii_case.h"
 
 namespace corelib {
 namespace {
@@ -13,35 +14,17 @@ std::string_view trim(std::string_view s) {
     return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
-bool isModifierOnly(Qt::Key key) {
-    switch (key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Meta:
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-    case Qt::Key_NumLock:
-    case Qt::Key_ScrollLock: return true;
-    default: return false;
-    }
-}
-
-std::string keyText(QKeyCombination key) {
-    return QKeySequence(key).toString(QKeySequence::PortableText).toStdString();
-}
-
 struct Choice {
     const KeyAction* action;
-    std::vector<QKeyCombination> keys;
+    std::vector<KeyChord> keys;
     std::string configuredText; // empty while the defaults stand
 };
 
 // The first other action holding one of `choice`'s keys, and that key.
-std::optional<std::pair<const Choice*, QKeyCombination>> clash(const Choice& choice, const std::vector<Choice>& all) {
+std::optional<std::pair<const Choice*, KeyChord>> clash(const Choice& choice, const std::vector<Choice>& all) {
     for (const Choice& other : all) {
         if (&other == &choice) continue;
-        for (const QKeyCombination key : choice.keys)
+        for (const KeyChord key : choice.keys)
             if (std::ranges::find(other.keys, key) != other.keys.end()) return std::pair{&other, key};
     }
     return std::nullopt;
@@ -49,20 +32,17 @@ std::optional<std::pair<const Choice*, QKeyCombination>> clash(const Choice& cho
 
 } // namespace
 
-std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_view text) {
-    std::vector<QKeyCombination> keys;
+std::expected<std::vector<KeyChord>, std::string> parseKeys(std::string_view text) {
+    std::vector<KeyChord> keys;
     std::size_t at = 0;
     for (;;) {
         const auto end = text.find(';', at);
         const std::string_view part = trim(text.substr(at, end == std::string_view::npos ? end : end - at));
         const std::string where = "key " + std::to_string(keys.size() + 1) + " at offset " + std::to_string(at);
         if (part.empty()) return std::unexpected(where + ": no key given");
-        const QKeySequence sequence = QKeySequence::fromString(
-            QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())), QKeySequence::PortableText);
-        if (sequence.count() != 1) return std::unexpected(where + ": \"" + std::string(part) + "\" is not one key");
-        const QKeyCombination key = sequence[0];
-        if (key.key() == Qt::Key_unknown || isModifierOnly(key.key()))
-            return std::unexpected(where + ": \"" + std::string(part) + "\" is not a key");
+        const auto parsed = parseKey(part);
+        if (!parsed) return std::unexpected(where + ": " + parsed.error());
+        const KeyChord key = *parsed;
         if (std::ranges::find(keys, key) == keys.end()) keys.push_back(key);
         if (end == std::string_view::npos) break;
         at = end + 1;
@@ -70,12 +50,24 @@ std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_v
     return keys;
 }
 
-KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured) {
+KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured,
+                         std::span<const std::string> entryNames) {
     KeyTable table;
+    std::vector<std::string_view> toldUnknown;
+    for (const std::string& name : entryNames) {
+        const auto sameName = [&](std::string_view other) { return platform::equalsIgnoringAsciiCase(name, other); };
+        if (std::ranges::any_of(actions, sameName, &KeyAction::name) || std::ranges::any_of(toldUnknown, sameName))
+            continue;
+        toldUnknown.push_back(name);
+        std::string known;
+        for (const KeyAction& action : actions) known += (known.empty() ? "" : ", ") + std::string(action.name);
+        table.complaints.push_back("[Keys] " + name + ": no action of that name (there are " + known + "); ignored");
+    }
+
     std::vector<Choice> choices;
     choices.reserve(actions.size());
     for (const KeyAction& action : actions) {
-        Choice choice{&action, parseKeys(action.defaultKeys).value_or(std::vector<QKeyCombination>{}), {}};
+        Choice choice{&action, parseKeys(action.defaultKeys).value_or(std::vector<KeyChord>{}), {}};
         if (const auto text = configured ? configured(action.name) : std::nullopt) {
             if (auto keys = parseKeys(*text)) {
                 choice.keys = std::move(*keys);
@@ -103,22 +95,30 @@ KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& c
         for (auto& [choice, why] : refused) {
             table.complaints.push_back("[Keys] " + std::string(choice->action->name) + "=" + choice->configuredText +
                                        ": " + why + "; keeping " + std::string(choice->action->defaultKeys));
-            choice->keys = parseKeys(choice->action->defaultKeys).value_or(std::vector<QKeyCombination>{});
+            choice->keys = parseKeys(choice->action->defaultKeys).value_or(std::vector<KeyChord>{});
             choice->configuredText.clear();
         }
     }
 
-    for (const Choice& choice : choices)
-        for (const QKeyCombination key : choice.keys)
+    for (const Choice& choice : choices) {
+        std::vector<KeyChord> typing;
+        for (const KeyChord key : choice.keys) {
             table.bindings.push_back({key, choice.action->windowId, choice.action->unitId});
+            if (typesIntoEditBoxes(key)) typing.push_back(key);
+        }
+        // Bound, a key reaches no edit box; the user may not have meant to give that up.
+        if (!choice.configuredText.empty() && !typing.empty())
+            table.complaints.push_back("[Keys] " + std::string(choice.action->name) + "=" + choice.configuredText +
+                                       ": " + keyListText(typing, ", ") + " can no longer be typed into any box");
+    }
     return table;
 }
 
-std::string keyListText(std::span<const QKeyCombination> keys) {
+std::string keyListText(std::span<const KeyChord> keys, std::string_view separator) {
     std::string text;
-    for (const QKeyCombination key : keys) {
-        if (!text.empty()) text += "、";
-        text += QKeySequence(key).toString(QKeySequence::NativeText).toStdString();
+    for (const KeyChord key : keys) {
+        if (!text.empty()) text += separator;
+        text += keyText(key);
     }
     return text;
 }

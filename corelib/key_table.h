@@ -1,8 +1,7 @@
-// Keys that raise a control's click event, named by (window id, unit id), and the table of
-// named actions a settings section may remap. Knows no control beyond its ids.
+// The table of named actions a settings section may remap to other keys, in the settings' key
+// notation (key_names.h). Knows no control beyond its ids, and no window system.
 #pragma once
 
-#include <QKeyCombination>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -12,16 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "key_binding.h"
 #include "runtime/program.h"
 
 namespace corelib {
-
-struct KeyBinding {
-    QKeyCombination key;
-    std::uint32_t windowId = 0;
-    std::uint32_t unitId = 0;
-    friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
-};
 
 // An action the settings may give other keys: `name` is its settings key, `defaultKeys` its
 // keys in the same notation as the settings value. The program names them.
@@ -29,21 +22,26 @@ using runtime::KeyAction;
 
 struct KeyTable {
     std::vector<KeyBinding> bindings;
-    std::vector<std::string> complaints; // one line for each settings entry that was refused
+    // One line for each settings entry that was refused, names no action, or binds a key that
+    // can then no longer be typed.
+    std::vector<std::string> complaints;
 };
 
-// One or more keys separated by ";", each a single key with optional modifiers in the portable
-// notation ("F2", "Space", "Ctrl+R"). Blanks around each key are ignored.
-std::expected<std::vector<QKeyCombination>, std::string> parseKeys(std::string_view text);
+// One or more keys separated by ";", each a single key with optional modifiers ("F2", "Space",
+// "Ctrl+R"). Blanks around each key are ignored.
+std::expected<std::vector<KeyChord>, std::string> parseKeys(std::string_view text);
 
 // The value the settings hold for an action's name, if any.
 using KeySetting = std::function<std::optional<std::string>(std::string_view name)>;
 
 // Every action's keys: the configured ones where they parse and take no key another action
-// ends up with, else the defaults. The defaults must parse and not overlap.
-KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured);
+// ends up with, else the defaults. The defaults must parse and not overlap. `entryNames` are the
+// names the settings section holds, compared without ASCII case; one that names no action is
+// told once and otherwise ignored.
+KeyTable resolveKeyTable(std::span<const KeyAction> actions, const KeySetting& configured,
+                         std::span<const std::string> entryNames = {});
 
-// The keys as a user reads them: "F2、Space".
-std::string keyListText(std::span<const QKeyCombination> keys);
+// The keys as a user reads them: "F2、Space" (or with another separator).
+std::string keyListText(std::span<const KeyChord> keys, std::string_view separator = "、");
 
 } // namespace corelib

@@ -81,7 +81,8 @@ private:
         if (!settings) std::fprintf(stderr, "%s\n", settings.error().c_str());
         const std::string text = settings && *settings ? **settings : std::string();
         KeyTable keys = resolveKeyTable(
-            program_.keyActions, [&](std::string_view name) { return platform::findSetting(text, "Keys", name); });
+            program_.keyActions, [&](std::string_view name) { return platform::findSetting(text, "Keys", name); },
+            platform::settingKeys(text, "Keys"));
         for (const std::string& complaint : keys.complaints) std::fprintf(stderr, "korvane: %s\n", complaint.c_str());
         windows_->setKeyBindings(std::move(keys.bindings));
     }

@@ -18,7 +18,9 @@
 #include "deadline_timer.h"
 #include "event_dispatch.h"
 #include "form_widget.h"
+#include "key_router.h"
 #include "key_table.h"
+#include "qt_keys.h"
 #include "text_codec.h"
 
 namespace corelib {
@@ -63,21 +65,35 @@ struct OpenWindow {
     QEventLoop* dialogLoop = nullptr; // set while a dialog's loadDialog waits for it
 };
 
-// Sees every key press before the widget it is meant for, so a bound key works whichever
-// control has the focus and an edit box never types it.
+// Sees every key event before the widget it is meant for and lets the key router decide it, so a
+// bound key works whichever control has the focus and no control ever gets it.
 class KeyFilter final : public QObject {
 public:
-    explicit KeyFilter(std::function<bool(QWidget*, const QKeyEvent&)> onKey) : onKey_(std::move(onKey)) {}
+    using Decide = std::function<bool(QWidget*, QKeyEvent&)>;
+    explicit KeyFilter(Decide onKey) : onKey_(std::move(onKey)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: break;
+        default: return false;
+        }
+        if (!watched->isWidgetType()) return false;
         return onKey_(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event));
     }
 
 private:
-    std::function<bool(QWidget*, const QKeyEvent&)> onKey_;
+    Decide onKey_;
 };
+
+// The physical key: X and Win32 give a scan code that stays the same while modifiers change;
+// synthetic events have none, and their key code stands in.
+std::uint64_t physicalKeyOf(const QKeyEvent& event) {
+    if (const quint32 scanCode = event.nativeScanCode(); scanCode != 0) return (std::uint64_t{1} << 32) | scanCode;
+    return static_cast<std::uint32_t>(event.key());
+}
 
 bool guiIsUsable() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return false;
@@ -95,7 +111,7 @@ struct WindowSystem::State {
     std::optional<std::uint32_t> startWindow;
     bool startWindowOpen = false;
     QEventLoop* loop = nullptr;
-    std::vector<KeyBinding> keys;
+    KeyRouter keys;
     std::unique_ptr<KeyFilter> keyFilter;
 
     const image::Window* findForm(std::uint32_t windowId) const {
@@ -110,7 +126,7 @@ struct WindowSystem::State {
 
     void build(const image::Window& form, Qt::WindowModality modality);
     void showKeys(std::uint32_t windowId);
-    bool pressKey(QWidget* receiver, const QKeyEvent& event);
+    bool routeKey(QWidget* receiver, QKeyEvent& event);
     void closeWindow(std::uint32_t windowId, bool deleteNow);
     bool raiseIfOpen(std::uint32_t windowId);
 };
@@ -171,29 +187,37 @@ void WindowSystem::State::build(const image::Window& form, Qt::WindowModality mo
 void WindowSystem::State::showKeys(std::uint32_t windowId) {
     for (auto& [id, control] : controls) {
         if (id.first != windowId || control.typeId != image::typeId::button || !control.widget) continue;
-        std::vector<QKeyCombination> bound;
-        for (const KeyBinding& binding : keys)
+        std::vector<KeyChord> bound;
+        for (const KeyBinding& binding : keys.bindings())
             if (binding.windowId == id.first && binding.unitId == id.second) bound.push_back(binding.key);
         control.widget->setToolTip(
             bound.empty() ? QString() : QStringLiteral("快捷键：") + QString::fromStdString(keyListText(bound)));
     }
 }
 
-bool WindowSystem::State::pressKey(QWidget* receiver, const QKeyEvent& event) {
+bool WindowSystem::State::routeKey(QWidget* receiver, QKeyEvent& event) {
     QWidget* top = receiver->window();
     const auto open = std::ranges::find_if(windows, [&](const auto& entry) { return entry.second.widget == top; });
-    if (open == windows.end()) return false;
-    // Qt keeps keys from a window a modal one blocks; this makes sure of it for keys sent to it.
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != top) return false;
-    const QKeyCombination pressed(event.modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(event.key()));
-    const std::uint32_t windowId = open->first;
-    const auto binding =
-        std::ranges::find_if(keys, [&](const KeyBinding& b) { return b.windowId == windowId && b.key == pressed; });
-    if (binding == keys.end()) return false;
-    // A held key repeats; one press is one click, as with the mouse.
-    if (event.isAutoRepeat()) return true;
-    if (Control* control = findControl(binding->windowId, binding->unitId))
-        if (auto* button = qobject_cast<QAbstractButton*>(control->widget.data())) button->click();
+    KeyRouter::Event key;
+    key.chord = chordOf(QKeyCombination(event.modifiers(), static_cast<Qt::Key>(event.key())));
+    key.physicalKey = physicalKeyOf(event);
+    key.press = event.type() != QEvent::KeyRelease;
+    key.autoRepeat = event.isAutoRepeat();
+    key.time = event.timestamp();
+    if (open != windows.end()) key.windowId = open->first;
+    key.modalWindowUp = QApplication::activeModalWidget() != nullptr;
+
+    // Asked before the press, whether a shortcut may take it: a kept key goes on as a press.
+    if (event.type() == QEvent::ShortcutOverride) {
+        if (!keys.keepsFromControls(key)) return false;
+        event.accept();
+        return true;
+    }
+    const KeyRouter::Decision decision = keys.decide(key);
+    if (decision.verdict == KeyRouter::Verdict::pass) return false;
+    if (decision.verdict == KeyRouter::Verdict::click)
+        if (Control* control = findControl(decision.windowId, decision.unitId))
+            if (auto* button = qobject_cast<QAbstractButton*>(control->widget.data())) button->click();
     return true;
 }
 
@@ -298,13 +322,17 @@ void WindowSystem::closeAll() {
 }
 
 void WindowSystem::setKeyBindings(std::vector<KeyBinding> bindings) {
-    state_->keys = std::move(bindings);
+    state_->keys.setBindings(std::move(bindings));
     if (!state_->keyFilter && QCoreApplication::instance()) {
-        state_->keyFilter =
-            std::make_unique<KeyFilter>([state = state_.get()](QWidget* receiver, const QKeyEvent& event) {
-                return state->pressKey(receiver, event);
-            });
+        state_->keyFilter = std::make_unique<KeyFilter>(
+            [state = state_.get()](QWidget* receiver, QKeyEvent& event) { return state->routeKey(receiver, event); });
         QCoreApplication::instance()->installEventFilter(state_->keyFilter.get());
+        // Keys released while another program has the keyboard never reach us.
+        if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            QObject::connect(gui, &QGuiApplication::applicationStateChanged, state_->keyFilter.get(),
+                             [state = state_.get()](Qt::ApplicationState now) {
+                                 if (now != Qt::ApplicationActive) state->keys.forgetHeldKeys();
+                             });
     }
     for (const auto& [id, open] : state_->windows) state_->showKeys(id);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "image/window_layout.h"
+#include "key_binding.h"
 
 #if defined(_WIN32)
 struct HWND__; // the window handle of <windows.h>
@@ -22,8 +23,6 @@ class QWidget;
 #endif
 
 namespace corelib {
-
-struct KeyBinding; // key_table.h
 
 // The backend's own object for a window or a control, handed out to tests only.
 #if defined(_WIN32)
@@ -82,8 +81,9 @@ public:
     void closeAll();
 
     // Replaces the keys that click buttons. A key works while a widget of its window receives
-    // it and no other window is modal, whichever control has the focus; an edit box does not
-    // get it typed. Held keys repeat nothing. Each bound button's tooltip names its keys.
+    // it and no window is modal, whichever control has the focus; no control of any window gets
+    // a bound key, so an edit box does not type it and a focused button is not clicked by it.
+    // One press clicks once however long it is held. Each bound button's tooltip names its keys.
     void setKeyBindings(std::vector<KeyBinding> bindings);
 
     PropertyType typeOf(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const;

@@ -11,9 +11,12 @@ bool isUsableDevicePath(std::string_view path) {
     return true;
 }
 
-std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings) {
+std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings,
+                                                     const std::vector<TemporaryPort>& temporary) {
     const auto name = "COM" + std::to_string(port);
     if (port < 1 || port > 255) return std::unexpected(name + ": not a port (COM1 to COM255)");
+    for (const auto& t : temporary)
+        if (t.port == port) return PortDevice{t.device, false, t.owner};
     if (!settings) return std::unexpected(name + ": " + settings.error());
     if (*settings) {
         if (auto mapped = findSetting(**settings, "Ports", name)) {
@@ -27,7 +30,15 @@ std::expected<PortDevice, std::string> deviceForPort(unsigned port, const Settin
     return PortDevice{"/dev/ttyS" + std::to_string(port - 1), false};
 }
 
-std::expected<PortDevice, std::string> resolvePort(unsigned port) { return deviceForPort(port, loadSettings()); }
+std::expected<PortDevice, std::string> resolvePort(unsigned port) {
+    std::vector<TemporaryPort> temporary;
+    if (port >= 1 && port <= 255) {
+        auto live = liveTemporaryPort(port);
+        if (!live) return std::unexpected("COM" + std::to_string(port) + ": " + live.error());
+        if (*live) temporary.push_back(std::move(**live));
+    }
+    return deviceForPort(port, loadSettings(), temporary);
+}
 
 std::optional<std::string> serialDeviceForPort(unsigned port) {
     auto device = resolvePort(port);

@@ -4,26 +4,33 @@
 
 #include "com_port_name.h"
 #include "settings_text.h"
+#include "temporary_ports.h"
 
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 struct PortDevice {
     std::string path;
-    bool mapped = false; // named by a [Ports] entry rather than the default
+    bool mapped = false;      // named by a [Ports] entry rather than the default
+    pid_t temporaryOwner = 0; // named by the live temporary mapping of this process instead
 };
 
-// The device for port n: the `[Ports]` entry `COM<n>` of `settings` when there is one, else
-// /dev/ttyS<n-1>. An error, naming the port, when n is out of range, when the settings file cannot
-// be used (its default might be another physical port), or when the entry is not a usable
-// absolute device path (no blanks: a comment after the path is not taken for part of it).
-std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings);
+// The device for port n: a live temporary mapping of COM<n> among `temporary` when there is one,
+// else the `[Ports]` entry `COM<n>` of `settings`, else /dev/ttyS<n-1>. An error, naming the port,
+// when n is out of range, when the settings file cannot be used (its default might be another
+// physical port), or when the entry is not a usable absolute device path (no blanks: a comment
+// after the path is not taken for part of it).
+std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings,
+                                                     const std::vector<TemporaryPort>& temporary = {});
 
-// The same with the user's settings file.
+// The same with the user's temporary mappings and settings file; an entry for the port in the
+// user's own store that cannot be trusted is an error rather than a reason to fall back to the
+// file.
 std::expected<PortDevice, std::string> resolvePort(unsigned port);
 
 // Short forms: the device path or nothing.

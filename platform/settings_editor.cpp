@@ -3,7 +3,9 @@
 #include "settings_store.h"
 #include "unique_fd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,7 +18,7 @@ namespace platform {
 namespace {
 
 std::string notChanged(const std::filesystem::path& file, std::string_view why) {
-    return "settings file " + file.string() + " not changed: " + std::string(why);
+    return "settings file " + file.string() + ": " + std::string(why) + "; not changed";
 }
 
 std::string systemError(std::string_view doing) { return std::string(doing) + ": " + std::strerror(errno); }
@@ -40,6 +42,42 @@ std::expected<std::filesystem::path, std::string> realTarget(const std::filesyst
     return target;
 }
 
+// The temporary name a writer with process id `pid` uses for its `attempt`-th try.
+std::string temporaryName(std::string_view name, pid_t pid, int attempt) {
+    return "." + std::string(name) + "." + std::to_string(pid) + "." + std::to_string(attempt) + ".tmp";
+}
+
+// The process id in a name temporaryName made for `name`, or nothing.
+std::optional<pid_t> writerOf(std::string_view entry, std::string_view name) {
+    const auto prefix = "." + std::string(name) + ".";
+    if (!entry.starts_with(prefix) || !entry.ends_with(".tmp")) return std::nullopt;
+    entry.remove_prefix(prefix.size());
+    entry.remove_suffix(4);
+    const auto dot = entry.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == entry.size()) return std::nullopt;
+    const auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digits(entry.substr(0, dot)) || !digits(entry.substr(dot + 1)) || dot > 9) return std::nullopt;
+    return static_cast<pid_t>(std::stol(std::string(entry.substr(0, dot))));
+}
+
+// A writer killed between creating its temporary file and renaming it leaves the file behind.
+// Called with the writers' lock held, so no live writer of this file has one in flight; only
+// files of processes that are gone are removed all the same.
+void removeAbandonedTemporaryFiles(int dirFd, std::string_view name) {
+    const int copy = ::dup(dirFd);
+    DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!listing) {
+        if (copy >= 0) ::close(copy);
+        return;
+    }
+    ::rewinddir(listing);
+    while (const dirent* e = ::readdir(listing)) {
+        const auto pid = writerOf(e->d_name, name);
+        if (pid && *pid > 0 && ::kill(*pid, 0) != 0 && errno == ESRCH) ::unlinkat(dirFd, e->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 // Writes `text` next to `file` and renames it over it; `old` is the replaced file's status.
 std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::path& file, std::string_view text,
                                              const struct stat* old) {
@@ -47,7 +85,7 @@ std::expected<void, std::string> replaceFile(int dirFd, const std::filesystem::p
     std::string tempName;
     int fd = -1;
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        tempName = "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
+        tempName = temporaryName(name, ::getpid(), attempt);
         // 0666 less the umask for a new file, as any editor would create it.
         fd = ::openat(dirFd, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
@@ -97,8 +135,10 @@ std::expected<void, std::string> editSettingsFile(const std::filesystem::path& r
     // Writers of this file take turns, so one's change is never lost to another's rename.
     if (::flock(dirFd.get(), LOCK_EX) != 0) return std::unexpected(notChanged(file, systemError("locking")));
 
+    removeAbandonedTemporaryFiles(dirFd.get(), file.filename().string());
     const auto load = readSettingsFile(file);
-    if (!load) return std::unexpected(notChanged(file, load.error()));
+    // The reader's message already names the file.
+    if (!load) return std::unexpected(load.error() + "; not changed");
     const auto wanted = edit(*load);
     if (!wanted) return std::unexpected(notChanged(file, wanted.error()));
     if (*wanted == *load) return {};

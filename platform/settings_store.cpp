@@ -16,7 +16,9 @@ std::string refusal(const std::filesystem::path& file, std::string_view why) {
 
 std::optional<std::filesystem::path> settingsFile() {
     std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+    // A relative XDG_CONFIG_HOME is not taken: it would name another file in each directory the
+    // program starts from.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::filesystem::path(home) / ".config";

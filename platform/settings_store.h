@@ -13,7 +13,8 @@
 
 namespace platform {
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/Brevon/Qel.conf; empty when neither variable is set.
+// ${XDG_CONFIG_HOME:-$HOME/.config}/Brevon/Qel.conf, where an XDG_CONFIG_HOME that is not an
+// absolute path counts as unset; empty when neither variable is usable.
 std::optional<std::filesystem::path> settingsFile();
 
 // The text of `file`; nothing when it does not exist; an error naming the file and the reason

@@ -72,17 +72,25 @@ Parsed parse(std::string_view content) {
     return {Kind::entry, key, trim(line.substr(eq + 1))};
 }
 
-// Calls `visit(line, parsed)` for each entry of `key` in any `[section]`, in order.
+// Calls `visit(line, parsed)` for each entry in any `[section]`, in order, until it returns false.
 template <typename Visit>
-void forEachEntry(const std::vector<Line>& lines, std::string_view section, std::string_view key, Visit visit) {
+void forEachSectionEntry(const std::vector<Line>& lines, std::string_view section, Visit visit) {
     bool inSection = false;
     for (const auto& line : lines) {
         const auto p = parse(line.content);
         if (p.kind == Kind::section || p.kind == Kind::badSection)
             inSection = p.kind == Kind::section && equalsIgnoringAsciiCase(p.name, section);
-        else if (p.kind == Kind::entry && inSection && equalsIgnoringAsciiCase(p.name, key) && !visit(line, p))
+        else if (p.kind == Kind::entry && inSection && !visit(line, p))
             return;
     }
+}
+
+// The same for each entry of `key` only.
+template <typename Visit>
+void forEachEntry(const std::vector<Line>& lines, std::string_view section, std::string_view key, Visit visit) {
+    forEachSectionEntry(lines, section, [&](const Line& line, const Parsed& p) {
+        return !equalsIgnoringAsciiCase(p.name, key) || visit(line, p);
+    });
 }
 
 bool hasControlByte(std::string_view s) {
@@ -132,6 +140,15 @@ std::optional<std::string> findSetting(std::string_view iniText, std::string_vie
         return false;
     });
     return found;
+}
+
+std::vector<std::string> settingKeys(std::string_view iniText, std::string_view section) {
+    std::vector<std::string> keys;
+    forEachSectionEntry(splitLines(iniText), section, [&](const Line&, const Parsed& p) {
+        keys.emplace_back(p.name);
+        return true;
+    });
+    return keys;
 }
 
 std::expected<std::string, std::string> withSetting(std::string_view iniText, std::string_view section,

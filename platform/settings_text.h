@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -33,6 +34,9 @@ SettingsLoad settingsFromBytes(std::string_view bytes);
 
 // The value of `key` in `[section]`, or nothing when the section or the key is absent.
 std::optional<std::string> findSetting(std::string_view iniText, std::string_view section, std::string_view key);
+
+// The key of every entry in `[section]`, in order, also across repeated sections.
+std::vector<std::string> settingKeys(std::string_view iniText, std::string_view section);
 
 // `iniText` with the first `key` of `[section]` set to `value` (the key's spelling, the blanks
 // around '=' and the line end kept), or a new line `key=value` after the section's last entry,

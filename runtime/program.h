@@ -39,7 +39,7 @@ struct DllCommand {
 // under which the user's settings may give it others.
 struct KeyAction {
     std::string_view name;
-    std::string_view defaultKeys; // keys in Qt's portable text, several separated by ";"
+    std::string_view defaultKeys; // keys in the settings' notation ("F2; Space"), several separated by ";"
     std::uint32_t windowId = 0;
     std::uint32_t unitId = 0;
 };

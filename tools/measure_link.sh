@@ -16,6 +16,8 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME=$work/config
+# Its own runtime directory: the simulator's COM3 is this run's alone.
+mkdir -m 700 "$work/run" && export XDG_RUNTIME_DIR=$work/run
 
 # Each line stamped with its arrival time, for the drift.
 stdbuf -oL "$build/bin/korvane-scoreboard" --map 3 --seconds $((seconds + 4)) |

@@ -39,8 +39,11 @@ closeConsole() {
 }
 
 startScoreboard() {
-    export XDG_CONFIG_HOME
+    export XDG_CONFIG_HOME XDG_RUNTIME_DIR
     XDG_CONFIG_HOME=$(mktemp -d)
+    # The simulator's COM3 mapping lives in the runtime directory; a private one keeps tests that
+    # run at the same time from refusing each other's mapping.
+    XDG_RUNTIME_DIR=$(mktemp -d)
     frames=$(mktemp)
     "$1" --map 3 >"$frames" &
     board=$!
@@ -52,6 +55,28 @@ startScoreboard() {
 
 stopScoreboard() {
     [ -z "${board:-}" ] || kill "$board" 2>/dev/null || true
-    rm -rf "${XDG_CONFIG_HOME:?}" "${frames:?}"
+    rm -rf "${XDG_CONFIG_HOME:?}" "${XDG_RUNTIME_DIR:?}" "${frames:?}"
     board=
+}
+
+# Reading back what the console sent, once startScoreboard runs:
+#   startSending                      types 3 into the port box and presses 启动
+#   mark / since MARK / lastFrame     frame lines ("m:ss.t ss.t") sent after a mark, the latest
+#   tenths FRAME                      "game-tenths shot-tenths" of one frame line
+mark() { wc -l <"$frames"; }
+since() { tail -n +"$(($1 + 1))" "$frames" | grep -E '^[0-9]+:[0-9]{2}\.[0-9] [0-9]+\.[0-9]$' || true; }
+lastFrame() { since 0 | tail -n 1; }
+tenths() {
+    awk '{split($1, g, /[:.]/); split($2, s, "."); print (g[1] * 60 + g[2]) * 10 + g[3], s[1] * 10 + s[2]}' <<<"$1"
+}
+key() { xdotool key --clearmodifiers "$@"; }
+# Port box 编辑框1 and the transmission button 按钮5 of the main window.
+clickBox() { clickControl "$main" $mainWindow 编辑框1; sleep 0.2; }
+clickSend() { clickControl "$main" $mainWindow 按钮5; sleep 0.3; }
+startSending() {
+    clickBox
+    xdotool type --delay 50 3
+    clickSend
+    for _ in $(seq 1 30); do [ -n "$(lastFrame)" ] && return; sleep 0.1; done
+    fail "no frames arrived after 启动"
 }

@@ -3,33 +3,15 @@
 # pseudo-terminal, and reads back from the frames what each key did:
 #   F1/F3 reset both clocks, F2/F4 start them, Space stops the game clock even with a button
 #   focused, Space in the port box starts it without being typed there, F5 opens the settings
-#   window and keys do nothing while it is up; then, with [Keys] remapped, the new key works and
-#   the old one does not, and an entry that does not parse is told once.
+#   window and keys do nothing while it is up (Space clicks none of its buttons); then, with
+#   [Keys] remapped, the new key works and the old one does not, and an entry that does not
+#   parse, one naming no action and a letter bound alone are each told once.
 set -euo pipefail
 exe=$1 closeWindow=$2 scoreboard=$3
 source "$(dirname "$0")/console_session.sh"
 
 startScoreboard "$scoreboard"
-
-# Frames are "m:ss.t ss.t"; these look only at what came after a mark.
-mark() { wc -l <"$frames"; }
-since() { tail -n +"$(($1 + 1))" "$frames" | grep -E '^[0-9]+:[0-9]{2}\.[0-9] [0-9]+\.[0-9]$' || true; }
-lastFrame() { since 0 | tail -n 1; }
-tenths() { # "m:ss.t ss.t" -> game tenths, shot tenths
-    awk '{split($1, g, /[:.]/); split($2, s, "."); print (g[1] * 60 + g[2]) * 10 + g[3], s[1] * 10 + s[2]}' <<<"$1"
-}
-key() { xdotool key --clearmodifiers "$@"; }
-
-# Port box 编辑框1 at (64, 8) 112 x 24; 按钮5 at (184, 8) 80 x 32.
-clickBox() { clickControl "$main" $mainWindow 编辑框1; sleep 0.2; }
-clickSend() { clickControl "$main" $mainWindow 按钮5; sleep 0.3; }
-startSending() {
-    clickBox
-    xdotool type --delay 50 3
-    clickSend
-    for _ in $(seq 1 30); do [ -n "$(lastFrame)" ] && return; sleep 0.1; done
-    fail "no frames arrived after 启动"
-}
+mkdir -p "$XDG_CONFIG_HOME/Brevon"
 
 startConsole "$exe"
 startSending
@@ -62,22 +44,30 @@ m=$(mark); clickSend; sleep 0.6 # 启动 again, "COM" + the box's text
 [ -n "$(since "$m")" ] || fail "no frames after restarting: Space was typed into the port box"
 echo "Space in the port box started the game clock; the box still reads 3"
 
-# F5 opens the settings window; while it is up F1 does not reset the game clock.
+# F5 opens the settings window; while it is up F1 does not reset the game clock, and Space,
+# pressed by habit, neither reaches the focused 确认 (which would copy the boxes' zeros into both
+# clocks and close the window) nor anything else.
 key F5
 dialog=$(timeout 10 xdotool search --sync --onlyvisible --name '^设置时间$' | head -n 1) \
     || fail "F5 did not open the settings window"
 m=$(mark)
 key F1
 xdotool key --window "$main" F1
+key space F2 F4
 sleep 0.6
 since "$m" | grep -q '^1:10.0 ' && fail "F1 reset the game clock while the settings window was up"
+since "$m" | grep -q '^0:00.0 0.0$' && fail "Space in the settings window set both clocks to zero"
+xdotool search --onlyvisible --name '^设置时间$' >/dev/null || fail "Space closed the settings window"
+read -r game4 shot4 < <(tenths "$(since "$m" | tail -n 1)")
+[ "$game4" -lt "$game3" ] && [ "$shot4" -lt "$shot2" ] || fail "keys in the settings window stopped a clock"
 "$closeWindow" "$dialog"
 for _ in $(seq 1 30); do xdotool search --onlyvisible --name '^设置时间$' >/dev/null 2>&1 || break; sleep 0.1; done
-echo "F5 opened the settings window; F1 did nothing meanwhile"
+echo "F5 opened the settings window; F1, Space, F2 and F4 did nothing meanwhile"
 closeConsole "$closeWindow"
 
 # Remapped: G resets the game clock, F1 no longer does; the unparsable entry keeps F3.
-printf '[Keys]\nGameReset=G\nShotReset=Ctrl+Nowhere\n' >>"$XDG_CONFIG_HOME/Brevon/Qel.conf"
+# An entry naming no action is told once and ignored; G can no longer be typed, which is told once.
+printf '[Keys]\nGameReset=G\nShotReset=Ctrl+Nowhere\nGameRest=F6\n' >>"$XDG_CONFIG_HOME/Brevon/Qel.conf"
 startConsole "$exe"
 startSending
 m=$(mark); key F1; sleep 0.5
@@ -85,9 +75,11 @@ since "$m" | grep -q '^1:10.0 ' && fail "F1 still resets the game clock after Ga
 m=$(mark); key g F3; sleep 0.5
 since "$m" | grep -qx '1:10.0 14.0' || fail "G and F3 did not give the reset frame: $(lastFrame)"
 closeConsole "$closeWindow"
-complaints=$(grep -c 'ShotReset=Ctrl+Nowhere' "$log" || true)
-[ "$complaints" = 1 ] || fail "the unparsable entry was told $complaints times, not once"
-grep 'ShotReset' "$log"
+for told in 'ShotReset=Ctrl+Nowhere' '\[Keys\] GameRest: no action' 'GameReset=G: G can no longer be typed'; do
+    complaints=$(grep -c "$told" "$log" || true)
+    [ "$complaints" = 1 ] || fail "\"$told\" was told $complaints times, not once"
+done
+grep '\[Keys\]' "$log"
 echo "remapped key works, default key does not"
 
 # A settings file that cannot be read leaves every default key and is told once, not per action.

@@ -58,23 +58,24 @@ waitForLine() { # PATTERN: fixed text that must appear on the console's standard
 # bus | environment words for the console ($busAddress: the private bus's)
 cases=(
   "named private bus|DBUS_SESSION_BUS_ADDRESS=\$busAddress"
-  "private bus at XDG_RUNTIME_DIR/bus|-u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=$work/session"
-  "none|-u DBUS_SESSION_BUS_ADDRESS XDG_RUNTIME_DIR=$work/runtime"
+  "private bus at XDG_RUNTIME_DIR/bus|-u DBUS_SESSION_BUS_ADDRESS"
+  "none|-u DBUS_SESSION_BUS_ADDRESS"
   "named but absent|DBUS_SESSION_BUS_ADDRESS=unix:path=$work/runtime/gone"
 )
-mkdir -p "$work/runtime" "$work/session"
+mkdir -p "$work/runtime"
 for entry in "${cases[@]}"; do
     IFS='|' read -r bus words <<<"$entry"
     startScoreboard "$scoreboard"
     slave=$boardLine
     # Markup characters in the path: the notification's body must show them as they are.
     absent="$XDG_CONFIG_HOME/board<&>"
-    printf 'COM4=%s\n' "$absent" >>"$XDG_CONFIG_HOME/Brevon/Qel.conf" # [Ports] is the file's last section
+    mkdir -p "$XDG_CONFIG_HOME/Brevon"
+    printf '[Ports]\nCOM4=%s\n' "$absent" >"$XDG_CONFIG_HOME/Brevon/Qel.conf"
     shownAbsent=$(sed 's/&/\&amp;/g; s/</\&lt;/g; s/>/\&gt;/g' <<<"$absent")
     private=no
     case $bus in
       "named private bus") private=yes; startPrivateBus; words=${words/\$busAddress/$busAddress} ;;
-      "private bus at"*) private=yes; startPrivateBus --address="unix:path=$work/session/bus" ;;
+      "private bus at"*) private=yes; startPrivateBus --address="unix:path=$XDG_RUNTIME_DIR/bus" ;;
     esac
     # shellcheck disable=SC2086 # the words are env's own
     startConsole "$exe" $words KORVANE_HANDLER_TIMES=1

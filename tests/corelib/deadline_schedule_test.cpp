@@ -91,7 +91,7 @@ TEST_P(DeadlineScheduleRewrite, appliesTheIntervalRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeadlineScheduleRewrite,
-                         ::testing::Values(IntervalChange{"sameIntervalKeepsGrid", 100ms, 100ms, true, t0 + 300ms},
+                         ::testing::Values(IntervalChange{"sameIntervalStartsNewGrid", 100ms, 100ms, true, t0 + 350ms},
                                            IntervalChange{"otherIntervalStartsNewGrid", 100ms, 40ms, true, t0 + 290ms},
                                            IntervalChange{"zeroStops", 100ms, 0ms, false, {}},
                                            IntervalChange{"negativeStops", 100ms, -5ms, false, {}},

@@ -20,8 +20,8 @@ inline constexpr uid_t nobodyId = 65534;
 // a fork from one of several threads may copy a lock another thread holds.
 class Child {
 public:
-    explicit Child(const std::function<int()>& body, bool unprivileged = false) : pid(::fork()) {
-        if (pid == 0) {
+    explicit Child(const std::function<int()>& body, bool unprivileged = false) : pid_(::fork()) {
+        if (pid_ == 0) {
             if (unprivileged && ::geteuid() == 0) {
                 if (::setgroups(0, nullptr) != 0 || ::setgid(nobodyId) != 0 || ::setuid(nobodyId) != 0) ::_exit(120);
             }
@@ -31,21 +31,23 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child() {
-        if (pid > 0 && !reaped) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
+        if (pid_ > 0 && !reaped) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
         }
     }
 
+    pid_t pid() const { return pid_; }
+
     // The child's exit code, or nothing when it had to be killed after `limit` or died of a signal.
     std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-        if (pid < 0) return std::nullopt;
+        if (pid_ < 0) return std::nullopt;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
+                ::kill(pid_, SIGKILL);
+                ::waitpid(pid_, &status, 0);
                 reaped = true;
                 return std::nullopt;
             }
@@ -57,7 +59,7 @@ public:
     }
 
 private:
-    pid_t pid;
+    pid_t pid_;
     bool reaped = false;
 };
 

@@ -8,6 +8,7 @@
 #include "pty_port.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <iterator>
@@ -51,8 +52,12 @@ TEST_P(EditorFiles, ChangesTheEntryOrNothingAtAll) {
         [&] {
             const auto done = platform::changeSetting(
                 file(), "Ports", "COM3", c.value ? std::optional<std::string_view>(*c.value) : std::nullopt);
-            if (!done) std::fprintf(stderr, "%s\n", done.error().c_str());
-            return done ? 0 : 1;
+            if (done) return 0;
+            std::fprintf(stderr, "%s\n", done.error().c_str());
+            // The message names the file once, whoever found the fault.
+            const auto& message = done.error();
+            const auto first = message.find("settings file ");
+            return first != std::string::npos && message.find("settings file ", first + 1) == std::string::npos ? 1 : 2;
         },
         c.unprivileged, std::chrono::seconds(5));
     ASSERT_TRUE(code.has_value()) << "the editor blocked or crashed";
@@ -116,6 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing_support::byName);
 
 class EditorFile : public SettingsDir {};
+
+TEST_F(EditorFile, RemovesTemporaryFilesThatWritersWhoDiedLeft) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const auto deadName = [&](const std::string& rest) { return ".Qel.conf." + std::to_string(dead) + rest; };
+    writeSettings("[Ports]\n");
+    const auto brevon = file().parent_path();
+    const std::vector<std::string> gone = {deadName(".0.tmp"), deadName(".17.tmp")};
+    const std::vector<std::string> kept = {".Qel.conf." + std::to_string(::getpid()) + ".5.tmp", ".Qel.conf.notes.tmp",
+                                           ".Other.conf." + std::to_string(dead) + ".0.tmp", deadName(".0.tmp.bak")};
+    for (const auto& name : gone) writeBytes(brevon / name, "[Ports]\nCOM3=/half\n");
+    for (const auto& name : kept) writeBytes(brevon / name, "mine");
+    ASSERT_TRUE(platform::changeSetting(file(), "Ports", "COM3", "/dev/c").has_value());
+    for (const auto& name : gone) EXPECT_FALSE(fs::exists(brevon / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(fs::exists(brevon / name)) << name;
+    EXPECT_EQ(readBytes(file()), "[Ports]\nCOM3=/dev/c\n");
+}
 
 TEST_F(EditorFile, KeepsTheFilesMode) {
     writeSettings("[Ports]\n");

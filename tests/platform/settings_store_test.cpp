@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -141,6 +142,56 @@ TEST_F(RefusedSettings, ReadSettingReportsOnStandardError) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("Qel.conf"), std::string::npos);
     EXPECT_FALSE(platform::lookupSetting("Install", "Path").has_value());
 }
+
+struct LocationCase {
+    const char* name;
+    const char* configHome; // nullptr: unset
+    const char* home;
+    std::optional<std::string> file;
+};
+void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
+
+class SettingsLocation : public SettingsDir, public ::testing::WithParamInterface<LocationCase> {
+protected:
+    void SetUp() override {
+        SettingsDir::SetUp();
+        if (const char* home = std::getenv("HOME")) oldHome = home;
+    }
+    void TearDown() override {
+        if (oldHome)
+            ::setenv("HOME", oldHome->c_str(), 1);
+        else
+            ::unsetenv("HOME");
+        SettingsDir::TearDown();
+    }
+    std::optional<std::string> oldHome;
+};
+
+// A relative XDG_CONFIG_HOME would name a different file from each directory a program starts
+// in: it counts as unset.
+TEST_P(SettingsLocation, FollowsTheBaseDirectoryRules) {
+    const auto& c = GetParam();
+    const auto set = [](const char* name, const char* value) {
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    };
+    set("XDG_CONFIG_HOME", c.configHome);
+    set("HOME", c.home);
+    const auto found = platform::settingsFile();
+    EXPECT_EQ(found ? std::optional<std::string>(found->string()) : std::nullopt, c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsLocation,
+    ::testing::Values(LocationCase{"absolute", "/x/conf", "/home/u", "/x/conf/Brevon/Qel.conf"},
+                      LocationCase{"relative", "conf", "/home/u", "/home/u/.config/Brevon/Qel.conf"},
+                      LocationCase{"dot_relative", "./conf", "/home/u", "/home/u/.config/Brevon/Qel.conf"},
+                      LocationCase{"empty", "", "/home/u", "/home/u/.config/Brevon/Qel.conf"},
+                      LocationCase{"unset", nullptr, "/home/u", "/home/u/.config/Brevon/Qel.conf"},
+                      LocationCase{"relative_without_home", "conf", nullptr, std::nullopt}),
+    testing_support::byName);
 
 struct InstallCase {
     const char* name;

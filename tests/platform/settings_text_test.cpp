@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"last_line_without_line_end", "[Install]\nPath=/opt/k", "Install", "Path", "/opt/k"},
         FindCase{"line_without_equals_is_ignored", "[Ports]\nCOM3\nCOM3=/dev/a\n", "Ports", "COM3", "/dev/a"}),
     testing_support::byName);
+
+// The names of a section's entries, as the key table needs them to tell an entry it cannot use.
+TEST(Reading, ListsTheKeysOfEveryEntryOfTheSection) {
+    const std::string text = "[keys]\nGameReset=G\n; Settings=F6\nnot an entry\n[Ports]\nCOM3=/dev/a\n"
+                             "[Keys\nLost=1\n[ Keys ]\r\n Gamerest = F7 \r\nGameReset=H\n";
+    EXPECT_EQ(platform::settingKeys(text, "Keys"), (std::vector<std::string>{"GameReset", "Gamerest", "GameReset"}));
+    EXPECT_EQ(platform::settingKeys(text, "Install"), std::vector<std::string>{});
+}
 
 struct TextCase {
     const char* name;

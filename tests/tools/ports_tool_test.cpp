@@ -2,7 +2,9 @@
 #include "config_home.h"
 #include "port_list.h"
 #include "run_program.h"
+#include "platform/child_process.h"
 #include "platform/pseudo_terminal.h"
+#include "platform/temporary_ports.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,7 @@ protected:
     }
     ProgramRun ports(const std::vector<std::string>& args, bool unprivileged = false) {
         RunOptions options;
-        options.environment = {{"XDG_CONFIG_HOME", home.string()}};
+        options.environment = environment();
         options.unprivileged = unprivileged;
         return runProgram(KORVANE_PORTS_PROGRAM, args, options);
     }
@@ -80,6 +82,52 @@ TEST_F(PortsTool, ListTellsTheStateOfEachMappedDevice) {
     run = ports({"list"});
     EXPECT_EQ(stateOf(run.out, "COM7", slavePath), "busy") << run.out;
     ::close(holder);
+}
+
+// A simulator's mapping comes before the file's entry while its owner lives, and is shown with it.
+TEST_F(PortsTool, ListShowsATemporaryMappingWithItsOwner) {
+    writeSettings("[Ports]\nCOM3=/dev/ttyUSB0\n");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    std::optional<testing_platform::Child> owner;
+    owner.emplace([&] {
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const auto mapping = platform::TemporaryPortMapping::create(3, slavePath);
+        if (!mapping) return 1;
+        [[maybe_unused]] const auto n = ::write(ready[1], "x", 1);
+        ::pause();
+        return 0;
+    });
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    auto run = ports({"list"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(stateOf(run.out, "COM3", slavePath), "ok") << run.out;
+    EXPECT_NE(run.out.find("temporary:" + std::to_string(owner->pid())), std::string::npos) << run.out;
+
+    // Mapping the port in the file meanwhile says which one counts.
+    run = ports({"map", "3", "/dev/ttyUSB1"});
+    EXPECT_NE(run.out.find("note: COM3 opens " + slavePath + " for as long as process " + std::to_string(owner->pid()) +
+                           " runs"),
+              std::string::npos)
+        << run.out;
+
+    owner.reset(); // SIGKILL
+    run = ports({"list"});
+    EXPECT_EQ(stateOf(run.out, "COM3", "/dev/ttyUSB1"), "missing") << run.out;
+    EXPECT_EQ(run.out.find("temporary"), std::string::npos) << run.out;
+}
+
+TEST_F(PortsTool, ListSaysWhyItIgnoresAnUntrustedStore) {
+    writeSettings("[Ports]\nCOM3=" + slavePath + "\n");
+    fs::create_directory(home / "elsewhere");
+    fs::create_directory_symlink(home / "elsewhere", runtime / "korvane-timer");
+    const auto run = ports({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("korvane-timer is a link"), std::string::npos) << run.err;
+    EXPECT_EQ(stateOf(run.out, "COM3", slavePath), "ok") << run.out;
 }
 
 TEST_F(PortsTool, ListDoesNotDisturbTheLine) {
@@ -197,7 +245,7 @@ TEST_F(PortsTool, ListGivesTheStableNameOfTheSameDevice) {
     fs::create_symlink(slavePath, byId / "usb-Maker_Adapter_0001-if00-port0");
     fs::create_symlink("/dev/null", byId / "usb-Other-if00-port0");
     const auto rows = ports::listPorts(
-        "[Ports]\nCOM7=" + slavePath + "\nCOM8=" + (byId / "usb-Other-if00-port0").string() + "\n", byId.string());
+        "[Ports]\nCOM7=" + slavePath + "\nCOM8=" + (byId / "usb-Other-if00-port0").string() + "\n", {}, byId.string());
     const auto com7 = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.port == 7; });
     ASSERT_NE(com7, rows.end());
     EXPECT_EQ(com7->stableName, (byId / "usb-Maker_Adapter_0001-if00-port0").string());

@@ -32,6 +32,7 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::string>> environment; // set in the child
     bool unprivileged = false;                                    // as nobody when run as root
     std::chrono::milliseconds limit = std::chrono::seconds(20);
+    int standardOutput = -1; // a descriptor (a pipe's end) for the child's standard output instead of a file
     // Called with the child's pid while it runs; the run then waits for it to end.
     std::function<void(pid_t, const std::filesystem::path& out)> whileRunning;
 };
@@ -48,7 +49,8 @@ inline ProgramRun runProgram(const std::string& program, const std::vector<std::
     const auto outFile = dir / "out", errFile = dir / "err";
     const pid_t pid = ::fork();
     if (pid == 0) {
-        const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out = options.standardOutput >= 0 ? options.standardOutput
+                                                    : ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int in = ::open("/dev/null", O_RDONLY);
         ::dup2(in, 0);

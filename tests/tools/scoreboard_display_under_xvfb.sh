@@ -9,9 +9,11 @@ mkdir -p "$shots"
 source "$(dirname "$0")/../app/console_session.sh"
 
 export XDG_CONFIG_HOME=$(mktemp -d)
+# Its own runtime directory: the simulator's COM3 is this test's alone.
+export XDG_RUNTIME_DIR=$(mktemp -d)
 out=$(mktemp) err=$(mktemp)
 board=
-cleanup() { [ -n "$board" ] && kill "$board" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME" "$out" "$err"; }
+cleanup() { [ -n "$board" ] && kill "$board" 2>/dev/null; rm -rf "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" "$out" "$err"; }
 trap cleanup EXIT
 
 "$scoreboard" --map 3 --display >"$out" 2>"$err" &

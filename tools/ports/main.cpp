@@ -4,6 +4,7 @@
 #include "platform/serial_devices.h"
 #include "platform/settings_editor.h"
 #include "platform/settings_store.h"
+#include "platform/temporary_ports.h"
 
 #include <cstdio>
 #include <string>
@@ -19,7 +20,10 @@ constexpr const char* usageText =
     "\n"
     "  list          every COM number that leads somewhere: its device, the stable\n"
     "                /dev/serial/by-id/ name where there is one, and whether the console\n"
-    "                could open it now (ok, missing, no access, busy)\n"
+    "                could open it now (ok, missing, no access, busy); FROM says where\n"
+    "                the device comes from: [Ports], default, or temporary:PID, a mapping\n"
+    "                that lasts as long as process PID (korvane-scoreboard --map) and comes\n"
+    "                before [Ports]\n"
     "  map N DEVICE  make COMN open DEVICE (an absolute path), in [Ports] of the settings file\n"
     "  unmap N       remove COMN from [Ports]: it opens /dev/ttyS<N-1> again\n"
     "\n"
@@ -43,8 +47,21 @@ int list() {
     const auto load = file ? platform::readSettingsFile(*file) : platform::SettingsLoad(std::nullopt);
     // The console would open no port at all with such a file, so nothing listed would be true.
     if (!load) return failure(load.error());
-    std::fputs(ports::formatRows(ports::listPorts(load->value_or(""))).c_str(), stdout);
+    // The console reads such a directory as empty; so does the list, after saying so.
+    if (const auto problem = platform::temporaryPortDirectoryProblem())
+        std::fprintf(stderr, "korvane-ports: %s\n", problem->c_str());
+    const auto temporary = platform::liveTemporaryPorts();
+    if (!temporary) return failure(temporary.error());
+    std::fputs(ports::formatRows(ports::listPorts(load->value_or(""), *temporary)).c_str(), stdout);
     return 0;
+}
+
+// The file's entry does not count while a temporary mapping of the port lives: say so.
+void noteTemporaryMapping(unsigned port) {
+    const auto live = platform::liveTemporaryPort(port);
+    if (live && *live)
+        std::printf("note: COM%u opens %s for as long as process %ld runs (a temporary mapping)\n", port,
+                    (*live)->device.c_str(), static_cast<long>((*live)->owner));
 }
 
 int map(unsigned port, const std::string& device) {
@@ -53,6 +70,7 @@ int map(unsigned port, const std::string& device) {
     const auto key = "COM" + std::to_string(port);
     if (auto done = platform::changeSetting(*file, "Ports", key, device); !done) return failure(done.error());
     std::printf("COM%u -> %s (%s) in %s\n", port, device.c_str(), ports::deviceState(device).c_str(), file->c_str());
+    noteTemporaryMapping(port);
     return 0;
 }
 
@@ -68,6 +86,7 @@ int unmap(unsigned port) {
     }
     if (auto done = platform::changeSetting(*file, "Ports", key, std::nullopt); !done) return failure(done.error());
     std::printf("COM%u unmapped; it opens /dev/ttyS%u\n", port, port - 1);
+    noteTemporaryMapping(port);
     return 0;
 }
 

@@ -30,11 +30,12 @@ std::string stableNameOf(const std::string& device, const std::string& byIdDirec
     return names.front();
 }
 
-std::vector<PortRow> listPorts(const std::string& settingsText, const std::string& byIdDirectory) {
+std::vector<PortRow> listPorts(const std::string& settingsText, const std::vector<platform::TemporaryPort>& temporary,
+                               const std::string& byIdDirectory) {
     const platform::SettingsLoad settings = settingsText;
     std::vector<PortRow> rows;
     for (unsigned port = 1; port <= 255; ++port) {
-        const auto device = platform::deviceForPort(port, settings);
+        const auto device = platform::deviceForPort(port, settings, temporary);
         PortRow row;
         row.port = port;
         if (!device) {
@@ -47,7 +48,8 @@ std::vector<PortRow> listPorts(const std::string& settingsText, const std::strin
         }
         row.device = device->path;
         row.mapped = device->mapped;
-        if (!row.mapped) {
+        row.temporaryOwner = device->temporaryOwner;
+        if (!row.mapped && !row.temporaryOwner) {
             // A default leads somewhere only when its device node exists and has hardware behind it.
             struct stat st {};
             if (::stat(row.device.c_str(), &st) != 0) continue;
@@ -63,8 +65,13 @@ std::vector<PortRow> listPorts(const std::string& settingsText, const std::strin
 }
 
 std::string formatRows(const std::vector<PortRow>& rows) {
-    std::size_t deviceWidth = 6, stableWidth = 11;
+    const auto origin = [](const PortRow& row) -> std::string {
+        if (row.temporaryOwner) return "temporary:" + std::to_string(row.temporaryOwner);
+        return row.mapped ? "[Ports]" : "default";
+    };
+    std::size_t deviceWidth = 6, stableWidth = 11, originWidth = 7;
     for (const auto& row : rows) {
+        originWidth = std::max(originWidth, origin(row).size());
         deviceWidth = std::max(deviceWidth, row.device.size());
         stableWidth = std::max(stableWidth, row.stableName.empty() ? 1 : row.stableName.size());
     }
@@ -72,12 +79,12 @@ std::string formatRows(const std::vector<PortRow>& rows) {
         s.resize(std::max(s.size(), width), ' ');
         return s;
     };
-    std::string out = pad("PORT", 7) + pad("DEVICE", deviceWidth + 2) + pad("FROM", 9) +
+    std::string out = pad("PORT", 7) + pad("DEVICE", deviceWidth + 2) + pad("FROM", originWidth + 2) +
                       pad("STABLE NAME", stableWidth + 2) + "STATE\n";
     for (const auto& row : rows) {
         out += pad("COM" + std::to_string(row.port), 7) + pad(row.device, deviceWidth + 2) +
-               pad(row.mapped ? "[Ports]" : "default", 9) +
-               pad(row.stableName.empty() ? "-" : row.stableName, stableWidth + 2) + row.state + "\n";
+               pad(origin(row), originWidth + 2) + pad(row.stableName.empty() ? "-" : row.stableName, stableWidth + 2) +
+               row.state + "\n";
     }
     return out;
 }

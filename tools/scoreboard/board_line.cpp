@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -22,6 +23,13 @@ std::expected<BoardLine, std::string> BoardLine::openPseudoTerminal() {
     BoardLine line;
     line.fd_ = pty->master();
     line.name_ = pty->slavePath();
+    // Without the watch the line still works; only a killed console's flag would stay.
+    auto watch = ExclusiveFlagWatch::start(line.name_, pty->slave());
+    if (watch)
+        line.exclusiveWatch_ = std::move(*watch);
+    else
+        std::fprintf(stderr, "korvane-scoreboard: %s; a console killed while sending will leave the line busy\n",
+                     watch.error().c_str());
     line.pty_ = std::move(*pty);
     return line;
 }
@@ -52,7 +60,8 @@ std::expected<BoardLine, std::string> BoardLine::openDevice(const std::string& p
 }
 
 BoardLine::BoardLine(BoardLine&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), pty_(std::exchange(other.pty_, std::nullopt)), name_(std::move(other.name_)),
+    : fd_(std::exchange(other.fd_, -1)), pty_(std::exchange(other.pty_, std::nullopt)),
+      exclusiveWatch_(std::move(other.exclusiveWatch_)), name_(std::move(other.name_)),
       restore_(std::exchange(other.restore_, std::nullopt)) {}
 
 BoardLine::~BoardLine() {

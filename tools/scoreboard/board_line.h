@@ -5,9 +5,11 @@
 #include <termios.h>
 
 #include <expected>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "exclusive_flag_watch.h"
 #include "platform/pseudo_terminal.h"
 
 namespace scoreboard_sim {
@@ -15,7 +17,8 @@ namespace scoreboard_sim {
 class BoardLine {
 public:
     // Its slave side stays open here as well, so the master never reads a hang-up between two
-    // runs of the console.
+    // runs of the console; the exclusive flag a console leaves on it is cleared when the console
+    // closes it, also when the console is killed.
     static std::expected<BoardLine, std::string> openPseudoTerminal();
     // 19200 baud, 8 data bits, no parity, one stop bit, raw; the device's own settings come back
     // when the line closes.
@@ -34,6 +37,7 @@ private:
     BoardLine() = default;
     int fd_ = -1; // the pty's master, or the device
     std::optional<platform::PseudoTerminal> pty_;
+    std::unique_ptr<ExclusiveFlagWatch> exclusiveWatch_; // uses pty_'s slave: declared after it
     std::string name_;
     std::optional<termios> restore_;
 };

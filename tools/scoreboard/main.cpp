@@ -1,5 +1,5 @@
 // A scoreboard at the far end of the serial line: it opens a pseudo-terminal, tells which device
-// stands for the port (and maps COMn to it in the settings file when asked), or reads a real
+// stands for the port (and maps COMn to it for as long as it runs when asked), or reads a real
 // serial device; then it prints every frame the console sends, or only a summary of their
 // timing, and with --display shows the board in a window.
 #include <poll.h>
@@ -17,7 +17,6 @@
 #include "frame_reader.h"
 #include "options.h"
 #include "platform/display_environment.h"
-#include "platform/settings_store.h"
 #include "port_mapping.h"
 
 namespace {
@@ -72,23 +71,24 @@ int main(int argc, char** argv) {
     const BoardLine& line = *opened;
     const char* name = line.name().c_str();
     std::printf("line: %s\n", name);
-    const int mapPort = options.mapPort;
-    std::unique_ptr<scoreboard_sim::PortMapping> mapping; // undone when main ends or a signal ends it
-    if (mapPort) {
-        const auto file = platform::settingsFile();
-        if (!file) {
-            std::fputs("no settings directory (set HOME or XDG_CONFIG_HOME)\n", stderr);
-            return 1;
-        }
-        auto mapped = scoreboard_sim::PortMapping::create(*file, mapPort, name);
-        if (!mapped) return std::fprintf(stderr, "%s\n", mapped.error().c_str()), 1;
+    std::unique_ptr<scoreboard_sim::PortMapping> mapping; // ends with main, a signal, or the process
+    if (options.mapPort) {
+        auto mapped = scoreboard_sim::PortMapping::create(static_cast<unsigned>(options.mapPort), name);
+        if (!mapped) return std::fprintf(stderr, "korvane-scoreboard: %s\n", mapped.error().c_str()), 1;
         mapping = std::move(*mapped);
-        std::printf("mapped COM%d in %s\n", mapPort, file->c_str());
+        std::printf("mapped COM%d to %s while this program runs (%s)\n", options.mapPort, name,
+                    mapping->entry().c_str());
     }
     std::fflush(stdout);
 
     FrameReader reader(line.fd(), !options.quiet, line.isDevice());
     const int code = options.display ? runDisplay(options, line, reader) : printFrames(options, line, reader);
     std::printf("%s\n", reader.summary().c_str());
+    if (mapping) {
+        if (const auto ended = mapping->end(); !ended) {
+            std::fprintf(stderr, "korvane-scoreboard: %s\n", ended.error().c_str());
+            return code ? code : 1;
+        }
+    }
     return code;
 }

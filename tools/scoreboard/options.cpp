@@ -10,8 +10,9 @@ namespace scoreboard_sim {
 
 const char* const usageText =
     "Usage: korvane-scoreboard [--map N | --device PATH] [--seconds S] [--quiet] [--display]\n"
-    "  --map N        map COM<N> to the pty in [Ports] of the settings file while running\n"
-    "                 (N is 1 to 255; the old entry, or none, comes back at the end)\n"
+    "  --map N        make COM<N> open the pty for as long as this program runs (N is 1 to\n"
+    "                 255); the settings file is not changed, and a second simulator on\n"
+    "                 the same port is refused\n"
     "  --device PATH  read the serial line PATH (19200 baud, 8N1) instead of a pseudo-terminal\n"
     "  --seconds S    stop after S seconds and print a summary (0, the default: until stopped)\n"
     "  --quiet        print only the summary, not every frame\n"

@@ -8,7 +8,7 @@
 namespace scoreboard_sim {
 
 struct Options {
-    int mapPort = 0;      // --map N: COM<N> names the pseudo-terminal in the settings file
+    int mapPort = 0;      // --map N: COM<N> names the pseudo-terminal while this runs
     std::string device;   // --device PATH: read a real serial line instead of a pseudo-terminal
     double seconds = 0;   // --seconds S: stop after S seconds; 0 runs until stopped
     bool quiet = false;   // --quiet: no line per frame, only the summary

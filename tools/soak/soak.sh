@@ -36,6 +36,8 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME=$work/config
+# Its own runtime directory: the simulator's COM3 is this run's alone.
+mkdir -m 700 "$work/run" && export XDG_RUNTIME_DIR=$work/run
 
 rssKb() { ps -o rss= -p "$1" 2>/dev/null | tr -d ' ' || true; }
 source "$root/scripts/console_controls.sh" "$build/bin/korvane-image" "$build/bin/korvane-timer"
