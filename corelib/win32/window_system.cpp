@@ -15,7 +15,9 @@
 
 #include "control_windows.h"
 #include "corelib/event_dispatch.h"
+#include "corelib/key_router.h"
 #include "digit_font.h"
+#include "key_codes.h"
 #include "tick_timer.h"
 #include "wide_text.h"
 
@@ -161,6 +163,7 @@ struct WindowSystem::State final : FormHandler {
     std::optional<std::uint32_t> startWindow;
     bool startWindowOpen = false;
     bool loopRunning = false;
+    KeyRouter keys;
 
     const image::Window* findForm(std::uint32_t windowId) const {
         const auto it = std::ranges::find(forms, windowId, &image::Window::windowId);
@@ -180,6 +183,28 @@ struct WindowSystem::State final : FormHandler {
     OpenWindow* windowAt(HWND handle) {
         const auto it = std::ranges::find_if(windows, [&](const auto& e) { return e.second.window.handle == handle; });
         return it == windows.end() ? nullptr : &it->second;
+    }
+
+    // A key message the key rules keep from the controls: true when it is theirs (a bound button
+    // clicked, or nothing done), so it is neither translated nor dispatched.
+    bool routeKey(const MSG& message) {
+        const bool press = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
+        if (!press && message.message != WM_KEYUP && message.message != WM_SYSKEYUP) return false;
+        if (keys.bindings().empty()) return false;
+        KeyRouter::Event key;
+        key.chord = {win32::keyOfVirtualKey(static_cast<unsigned>(message.wParam)), win32::heldModifiers()};
+        key.physicalKey = message.wParam;
+        key.press = press;
+        key.autoRepeat = press && (message.lParam & 0x40000000) != 0; // it was down before
+        key.time = message.time;
+        if (message.hwnd) key.windowId = windowIdAt(GetAncestor(message.hwnd, GA_ROOT));
+        key.modalWindowUp = std::ranges::any_of(windows, [](const auto& e) { return e.second.dialogDone != nullptr; });
+        const KeyRouter::Decision decision = keys.decide(key);
+        if (decision.verdict == KeyRouter::Verdict::pass) return false;
+        if (decision.verdict == KeyRouter::Verdict::click)
+            if (const Control* control = findControl(decision.windowId, decision.unitId); control && control->handle)
+                SendMessageW(control->handle, BM_CLICK, 0, 0);
+        return true;
     }
 
     std::optional<std::uint32_t> windowIdAt(HWND handle) const {
@@ -459,7 +484,7 @@ bool WindowSystem::loadDialog(std::uint32_t windowId) {
             break;
         }
         if (got < 0) break;
-        dispatch(message);
+        if (!state_->routeKey(message)) dispatch(message);
     }
     // Only a quit message gets here with the dialog still open.
     if (const auto it = state_->windows.find(windowId); it != state_->windows.end() && it->second.dialogDone == &done)
@@ -480,10 +505,12 @@ void WindowSystem::runMessageLoop() {
     while (state_->startWindowOpen) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) break;
-        dispatch(message);
+        if (!state_->routeKey(message)) dispatch(message);
     }
     state_->dispatcher->disposeParked();
 }
+
+void WindowSystem::setKeyBindings(std::vector<KeyBinding> bindings) { state_->keys.setBindings(std::move(bindings)); }
 
 void WindowSystem::closeStartWindow() {
     if (state_->startWindow && state_->startWindowOpen) state_->closeWindow(*state_->startWindow, false);

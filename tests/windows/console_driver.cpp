@@ -22,6 +22,7 @@ const wchar_t usage[] = L"usage: console_driver STEP...\n"
                         L"  click CAPTION TEXT [N]          BM_CLICK the Nth (from 1) button showing TEXT\n"
                         L"  settext CAPTION CLASS N TEXT    WM_SETTEXT the Nth control of CLASS\n"
                         L"  spin CAPTION N up|down          press one arrow of the Nth up-down control\n"
+                        L"  key CAPTION VK                  press and release a virtual key (0x70: F1)\n"
                         L"  read CAPTION                    print \"CLASS x,y TEXT\" for each control\n"
                         L"  sleep MS                        wait MS milliseconds\n"
                         L"  close CAPTION                   post WM_CLOSE, as its close button does\n";
@@ -84,6 +85,7 @@ bool isNumber(const std::wstring& text) { return !text.empty() && std::iswdigit(
 int argumentCount(const std::vector<std::wstring>& args, std::size_t at) {
     const std::wstring& step = args[at];
     if (step == L"wait" || step == L"gone" || step == L"sleep" || step == L"read" || step == L"close") return 1;
+    if (step == L"key") return 2;
     if (step == L"click") return at + 3 < args.size() && isNumber(args[at + 3]) ? 3 : 2;
     if (step == L"spin") return 3;
     if (step == L"settext") return 4;
@@ -117,6 +119,19 @@ bool runStep(const std::wstring& step, const std::vector<std::wstring>& param) {
     }
     if (step == L"close") {
         PostMessageW(window, WM_CLOSE, 0, 0);
+        return true;
+    }
+    if (step == L"key") {
+        // To the control with the focus, as the keyboard would; lParam: one press, then a release
+        // of a key that was down.
+        const auto key = static_cast<WPARAM>(std::wcstoul(param[1].c_str(), nullptr, 0));
+        GUITHREADINFO thread{};
+        thread.cbSize = sizeof thread;
+        HWND target = GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread) && thread.hwndFocus
+                          ? thread.hwndFocus
+                          : window;
+        PostMessageW(target, WM_KEYDOWN, key, 1);
+        PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
         return true;
     }
     if (step == L"click") {

@@ -2,7 +2,7 @@
 # The whole Windows console under Wine, on the display the caller gives (with-xvfb.sh): a fresh
 # 32-bit prefix whose COM3 is a pseudo-terminal read by the Linux build's scoreboard simulator,
 # the windows driven by console_driver.exe. Checks the reset frame, running frames at about ten a
-# second, the settings window's spinners and confirm, and that closing the main window ends the
+# second, the settings window's spinners and confirm, the keys F1 to F5 and Space, and that closing the main window ends the
 # console with status 0 and the port closed.
 #   console_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE [SCREENSHOT_DIR]
 # CONSOLE_EXE has corelib.rtn beside it. With SCREENSHOT_DIR, both windows are photographed there.
@@ -28,7 +28,7 @@ fail() { echo "console_under_wine: $*" >&2; echo "--- frames seen:" >&2; uniq -c
 "$root/scripts/wine-prefix.sh" "$WINEPREFIX" >/dev/null
 stdbuf -oL "$board" --seconds 0 >"$work/board.txt" &
 boardPid=$!
-for _ in $(seq 1 50); do grep -q '^line: ' "$work/board.txt" && break; sleep 0.1; done
+for _ in $(seq 1 50); do grep -q '^line: ' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
 line=$(sed -n 's/^line: //p' "$work/board.txt")
 [ -n "$line" ] || fail "the scoreboard made no pseudo-terminal"
 ln -sfn "$line" "$WINEPREFIX/dosdevices/com3"
@@ -39,6 +39,8 @@ frames() { grep -c '^[0-9]*:' "$work/board.txt" || true; }
 # "CLASS x,y TEXT" of the control at x,y of a window's read-out.
 shown() { awk -v at="$2" '$2 == at { sub(/^[^ ]+ [^ ]+ ?/, ""); print; exit }' <<<"$1"; }
 
+# The shot clock's reset moves from F3 to G in the registry's [Keys].
+timeout 60 wine reg add 'HKCU\Software\Brevon\Qel\Keys' /v ShotReset /d G /f >/dev/null 2>&1
 wine "$console" >"$work/console.txt" 2>&1 &
 consolePid=$!
 drive wait "$main" settext "$main" Edit 1 3 click "$main" 启动 sleep 500 \
@@ -76,6 +78,25 @@ clocks="$(shown "$read" 24,56):$(shown "$read" 90,56).$(shown "$read" 176,56) $(
 [ "$clocks" = "2:0.1 2.1" ] || fail "the main window shows $clocks after confirm, not 2:0.1 2.1"
 [ "$(tail -n 1 "$work/board.txt")" = "2:00.1 2.1" ] || fail "the board's last frame after confirm is not 2:00.1 2.1"
 
+# Keys: F1 and G (from the registry) reset, F2 / Space and F4 run and stop, F3 no longer resets,
+# F5 opens the settings window, where no key clicks anything. Posted to the control with the
+# focus (the port box may have it).
+drive key "$main" 0x70 key "$main" 0x47 sleep 400 || fail "could not press F1 and G"
+[ "$(tail -n 1 "$work/board.txt")" = "1:10.0 14.0" ] || fail "F1 and G did not reset both clocks"
+drive key "$main" 0x71 sleep 1500 key "$main" 0x20 key "$main" 0x73 sleep 1000 key "$main" 0x73 sleep 400 ||
+  fail "could not press F2, Space and F4"
+keyed=$(tail -n 1 "$work/board.txt")
+sleep 0.5
+[ "$(tail -n 1 "$work/board.txt")" = "$keyed" ] || fail "Space or F4 did not stop a clock"
+game=${keyed% *} shot=${keyed#* }
+[[ $game == 1:0[89].* ]] || fail "F2 then Space left the game clock at $game, not about 1.5 s below 1:10.0"
+[[ $shot == 1[23].* ]] || fail "F4 twice left the shot clock at $shot, not about 1 s below 14.0"
+drive key "$main" 0x72 sleep 400 || fail "could not press F3"
+[ "$(tail -n 1 "$work/board.txt")" = "$keyed" ] || fail "F3 reset the shot clock though [Keys] gave its reset to G"
+drive key "$main" 0x74 wait "$settings" key "$settings" 0x70 sleep 400 || fail "F5 did not open the settings window"
+[ "$(tail -n 1 "$work/board.txt")" = "$keyed" ] || fail "F1 reset the game clock while the settings window was up"
+drive close "$settings" gone "$settings" || fail "could not close the settings window"
+
 # Closing the main window ends the console with status 0 and the port closed.
 drive close "$main" || fail "could not close the main window"
 timeout 30 tail --pid="$consolePid" -f /dev/null || fail "the console did not end after its window closed"
@@ -90,4 +111,4 @@ done
 # The port was set up as the console asks; the system leaves that setting on the line.
 speed=$(stty -F "$line" speed)
 [ "$speed" = 19200 ] || fail "the line ran at $speed baud"
-echo "console under Wine: reset frame, $count frames in 3.3 s running ($distinct clock values), settings 2:00.1 2.1, exit 0, port closed"
+echo "console under Wine: reset frame, $count frames in 3.3 s running ($distinct clock values), settings 2:00.1 2.1, keys, exit 0, port closed"
