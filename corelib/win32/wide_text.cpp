@@ -43,6 +43,16 @@ std::wstring wideFromGbk(std::string_view gbk) {
     return out;
 }
 
+std::wstring wideFromUtf8(std::string_view utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    if (length <= 0) return {};
+    std::wstring out(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), length);
+    return out;
+}
+
 std::string gbkFromWide(std::wstring_view text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());

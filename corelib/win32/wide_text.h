@@ -11,6 +11,9 @@ namespace corelib::win32 {
 // A byte that starts no valid GBK character shows as U+FFFD.
 std::wstring wideFromGbk(std::string_view gbk);
 
+// UTF-8 (the runtime's own messages) to UTF-16; a malformed sequence shows as U+FFFD.
+std::wstring wideFromUtf8(std::string_view utf8);
+
 // A character with no GBK form becomes '?'.
 std::string gbkFromWide(std::wstring_view text);
 

@@ -16,8 +16,9 @@
 #include "control_windows.h"
 #include "corelib/event_dispatch.h"
 #include "corelib/key_router.h"
+#include "corelib/key_table.h"
 #include "digit_font.h"
-#include "key_codes.h"
+#include "key_messages.h"
 #include "tick_timer.h"
 #include "wide_text.h"
 
@@ -95,6 +96,7 @@ struct OpenWindow {
     bool* dialogDone = nullptr;     // set while a dialog's loadDialog waits for it
     std::vector<HWND> disabledByMe; // the windows a dialog disabled, enabled again when it closes
     HWND lastFocus = nullptr;       // the control that had the focus when the window was left
+    HWND keyTips = nullptr;         // the tooltips naming the buttons' keys; owned by the window
 };
 
 HFONT defaultFont() {
@@ -141,15 +143,10 @@ void registerClasses() {
     (void)done;
 }
 
-// Hands keyboard navigation (Tab between controls) to the window that holds the message's target.
-void dispatch(MSG& message) {
-    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+// Whether the window is one of the runtime's forms.
+bool isForm(HWND window) {
     wchar_t name[32] = {};
-    if (root && GetClassNameW(root, name, 32) && std::wstring_view(name) == formClass &&
-        IsDialogMessageW(root, &message))
-        return;
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    return window && GetClassNameW(window, name, 32) && std::wstring_view(name) == formClass;
 }
 
 } // namespace
@@ -163,7 +160,6 @@ struct WindowSystem::State final : FormHandler {
     std::optional<std::uint32_t> startWindow;
     bool startWindowOpen = false;
     bool loopRunning = false;
-    KeyRouter keys;
 
     const image::Window* findForm(std::uint32_t windowId) const {
         const auto it = std::ranges::find(forms, windowId, &image::Window::windowId);
@@ -185,35 +181,18 @@ struct WindowSystem::State final : FormHandler {
         return it == windows.end() ? nullptr : &it->second;
     }
 
-    // A key message the key rules keep from the controls: true when it is theirs (a bound button
-    // clicked, or nothing done), so it is neither translated nor dispatched.
-    bool routeKey(const MSG& message) {
-        const bool press = message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN;
-        if (!press && message.message != WM_KEYUP && message.message != WM_SYSKEYUP) return false;
-        if (keys.bindings().empty()) return false;
-        KeyRouter::Event key;
-        key.chord = {win32::keyOfVirtualKey(static_cast<unsigned>(message.wParam)), win32::heldModifiers()};
-        key.physicalKey = message.wParam;
-        key.press = press;
-        key.autoRepeat = press && (message.lParam & 0x40000000) != 0; // it was down before
-        key.time = message.time;
-        if (message.hwnd) key.windowId = windowIdAt(GetAncestor(message.hwnd, GA_ROOT));
-        key.modalWindowUp = std::ranges::any_of(windows, [](const auto& e) { return e.second.dialogDone != nullptr; });
-        const KeyRouter::Decision decision = keys.decide(key);
-        if (decision.verdict == KeyRouter::Verdict::pass) return false;
-        if (decision.verdict == KeyRouter::Verdict::click)
-            if (const Control* control = findControl(decision.windowId, decision.unitId); control && control->handle)
-                SendMessageW(control->handle, BM_CLICK, 0, 0);
-        return true;
-    }
-
     std::optional<std::uint32_t> windowIdAt(HWND handle) const {
         for (const auto& [id, open] : windows)
             if (open.window.handle == handle) return id;
         return std::nullopt;
     }
 
+    KeyRouter keys;
+
     bool build(const image::Window& form, HWND owner);
+    void dispatch(MSG& message);
+    bool routeKey(const MSG& message);
+    void showKeys(std::uint32_t windowId);
     void closeWindow(std::uint32_t windowId, bool destroyNow);
     bool raiseIfOpen(std::uint32_t windowId);
     void wake() const {
@@ -280,9 +259,70 @@ bool WindowSystem::State::build(const image::Window& form, HWND owner) {
         controls.insert_or_assign({windowId, record.unitId}, std::move(control));
     }
     windows.emplace(windowId, std::move(open));
+    showKeys(windowId);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     return true;
+}
+
+// Keys first go to the key rules; then keyboard navigation (Tab between controls) to the form
+// that holds the message's target.
+void WindowSystem::State::dispatch(MSG& message) {
+    if (routeKey(message)) return;
+    HWND root = message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr;
+    if (isForm(root) && IsDialogMessageW(root, &message)) return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+// True when the key rules keep the message from every control: it is then neither translated
+// into a typed character nor delivered.
+bool WindowSystem::State::routeKey(const MSG& message) {
+    const auto key = win32::keyMessageOf(message);
+    if (!key) return false;
+    KeyRouter::Event event;
+    event.chord = key->chord;
+    event.physicalKey = key->physicalKey;
+    event.press = key->press;
+    event.autoRepeat = key->autoRepeat;
+    event.time = message.time;
+    event.windowId = windowIdAt(message.hwnd ? GetAncestor(message.hwnd, GA_ROOT) : nullptr);
+    event.modalWindowUp = std::ranges::any_of(windows, [](const auto& e) { return e.second.dialogDone != nullptr; });
+    const KeyRouter::Decision decision = keys.decide(event);
+    if (decision.verdict == KeyRouter::Verdict::pass) return false;
+    if (decision.verdict == KeyRouter::Verdict::click)
+        if (const Control* control = findControl(decision.windowId, decision.unitId);
+            control && control->typeId == image::typeId::button && IsWindowEnabled(control->handle))
+            dispatcher->raiseBound(*control->bindings);
+    return true;
+}
+
+// Each bound button's tooltip names its keys.
+void WindowSystem::State::showKeys(std::uint32_t windowId) {
+    const auto open = windows.find(windowId);
+    if (open == windows.end()) return;
+    HWND form = open->second.window.handle;
+    HWND& tips = open->second.keyTips;
+    if (!tips)
+        tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
+                               GetModuleHandleW(nullptr), nullptr);
+    if (!tips) return;
+    for (const auto& [id, control] : controls) {
+        if (id.first != windowId || control.typeId != image::typeId::button || !control.handle) continue;
+        std::vector<KeyChord> bound;
+        for (const KeyBinding& binding : keys.bindings())
+            if (binding.windowId == id.first && binding.unitId == id.second) bound.push_back(binding.key);
+        std::wstring text = bound.empty() ? L"" : L"快捷键：" + win32::wideFromUtf8(keyListText(bound));
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE; // understood by every version of the common controls
+        tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        tool.hwnd = form;
+        tool.uId = reinterpret_cast<UINT_PTR>(control.handle);
+        tool.lpszText = text.data();
+        SendMessageW(tips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        if (!bound.empty()) SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
 }
 
 bool WindowSystem::State::raiseIfOpen(std::uint32_t windowId) {
@@ -378,6 +418,10 @@ LRESULT WindowSystem::State::handle(HWND window, UINT message, WPARAM wParam, LP
     case WM_CLOSE:
         if (const auto id = windowIdAt(window)) closeWindow(*id, false);
         return 0;
+    case WM_ACTIVATEAPP:
+        // Keys released while another program has the keyboard never reach us.
+        if (!wParam) keys.forgetHeldKeys();
+        break;
     case WM_ACTIVATE:
         // The focus goes back to the control that had it, else to the first tab stop, so the
         // keyboard works in a window as soon as it is active.
@@ -484,7 +528,7 @@ bool WindowSystem::loadDialog(std::uint32_t windowId) {
             break;
         }
         if (got < 0) break;
-        if (!state_->routeKey(message)) dispatch(message);
+        state_->dispatch(message);
     }
     // Only a quit message gets here with the dialog still open.
     if (const auto it = state_->windows.find(windowId); it != state_->windows.end() && it->second.dialogDone == &done)
@@ -505,12 +549,10 @@ void WindowSystem::runMessageLoop() {
     while (state_->startWindowOpen) {
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
         if (got <= 0) break;
-        if (!state_->routeKey(message)) dispatch(message);
+        state_->dispatch(message);
     }
     state_->dispatcher->disposeParked();
 }
-
-void WindowSystem::setKeyBindings(std::vector<KeyBinding> bindings) { state_->keys.setBindings(std::move(bindings)); }
 
 void WindowSystem::closeStartWindow() {
     if (state_->startWindow && state_->startWindowOpen) state_->closeWindow(*state_->startWindow, false);
@@ -520,6 +562,11 @@ void WindowSystem::closeAll() {
     // From inside an event handler the control that raised the event may still be on the stack.
     const bool destroyNow = !state_->dispatcher->insideHandler();
     while (!state_->windows.empty()) state_->closeWindow(state_->windows.begin()->first, destroyNow);
+}
+
+void WindowSystem::setKeyBindings(std::vector<KeyBinding> bindings) {
+    state_->keys.setBindings(std::move(bindings));
+    for (const auto& [id, open] : state_->windows) state_->showKeys(id);
 }
 
 PropertyType WindowSystem::typeOf(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property) const {

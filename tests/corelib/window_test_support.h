@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "corelib/key_table.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
 #include "support/event_recorder.h"

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "corelib/key_binding.h"
+#include "corelib/key_table.h"
+#include "corelib/win32/key_messages.h"
 #include "corelib/win32/digit_font.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
@@ -524,6 +527,137 @@ BOOL CALLBACK noteBoxText(HWND child, LPARAM into) {
 
 // A layout the program did not write: only first-event bindings are raised, in stored order;
 // a kind without a window and records without property blocks build all the same.
+constexpr std::uint32_t keyF2 = 0x01000031; // key_binding.h numbers keys as the settings name them
+constexpr std::uint32_t keySpace = 0x20;
+
+// A key message as the keyboard sends it: the scan code, and for a press whether the key was
+// down already (the keyboard's repeat).
+void postKey(HWND to, WPARAM virtualKey, UINT scanCode, bool press, bool repeat = false) {
+    LPARAM flags = 1 | (static_cast<LPARAM>(scanCode) << 16);
+    if (!press) flags |= (1 << 30) | (1u << 31);
+    if (repeat) flags |= 1 << 30;
+    PostMessageW(to, press ? WM_KEYDOWN : WM_KEYUP, virtualKey, flags);
+}
+
+class Win32KeysTest : public Win32WindowSystemTest {
+protected:
+    void SetUp() override {
+        Win32WindowSystemTest::SetUp();
+        system.setKeyBindings({{{keySpace, 0}, m::id, m::按钮2.unitId}, {{keyF2, 0}, m::id, m::按钮3.unitId}});
+    }
+    // Runs the program's loop over what has been posted, then ends it from a timer tick, which
+    // comes once the queue is empty; `atEnd` runs first, with every window still there.
+    void runPosted(std::function<void()> atEnd = {}) {
+        onRaise = [this, atEnd = std::move(atEnd)](std::uint32_t handler) {
+            if (handler != code::shotClockTick) return;
+            if (atEnd) atEnd();
+            system.closeStartWindow();
+        };
+        system.write(m::时钟2.windowId, m::时钟2.unitId, intervalProperty, std::int32_t{30});
+        system.runMessageLoop();
+    }
+    long long raisedOf(std::uint32_t handler) const { return std::count(raised.begin(), raised.end(), handler); }
+};
+
+// A bound key clicks its button from the edit box, which never types it; an unbound key types.
+TEST_F(Win32KeysTest, aBoundKeyClicksItsButtonAndNoControlGetsIt) {
+    HWND box = handle(m::编辑框1);
+    postKey(box, VK_SPACE, 0x39, true);
+    postKey(box, VK_SPACE, 0x39, false);
+    postKey(box, VK_F2, 0x3c, true);
+    postKey(box, VK_F2, 0x3c, false);
+    postKey(box, 'A', 0x1e, true);
+    postKey(box, 'A', 0x1e, false);
+    std::wstring typed;
+    runPosted([&] { typed = windowText(box); });
+    EXPECT_EQ(raisedOf(code::gameClockToggle), 1);
+    EXPECT_EQ(raisedOf(code::shotClockToggle), 1);
+    EXPECT_EQ(typed, L"a");
+}
+
+// A focused button is not clicked by a key bound to another one either.
+TEST_F(Win32KeysTest, aFocusedButtonIsNotClickedByABoundKey) {
+    HWND settings = handle(m::按钮6);
+    postKey(settings, VK_SPACE, 0x39, true);
+    postKey(settings, VK_SPACE, 0x39, false);
+    runPosted();
+    EXPECT_EQ(raisedOf(code::gameClockToggle), 1);
+    EXPECT_EQ(raisedOf(code::settingsButton), 0);
+}
+
+TEST_F(Win32KeysTest, aHeldKeyClicksOnce) {
+    HWND box = handle(m::编辑框1);
+    postKey(box, VK_SPACE, 0x39, true);
+    for (int i = 0; i < 5; ++i) postKey(box, VK_SPACE, 0x39, true, true);
+    postKey(box, VK_SPACE, 0x39, false);
+    // A later press is a new one: messages carry the time they were posted at.
+    Sleep(50);
+    postKey(box, VK_SPACE, 0x39, true);
+    postKey(box, VK_SPACE, 0x39, false);
+    runPosted();
+    EXPECT_EQ(raisedOf(code::gameClockToggle), 2) << "two presses, however long the first was held";
+}
+
+// With the settings window up, a bound key does nothing, there or in the main window.
+TEST_F(Win32KeysTest, noBoundKeyWorksWhileTheSettingsWindowIsUp) {
+    bool posted = false;
+    const auto returned = openSettingsThen([&] {
+        if (std::exchange(posted, true)) return;
+        for (HWND to : {handle(s::按钮1), handle(m::编辑框1)}) {
+            postKey(to, VK_SPACE, 0x39, true);
+            postKey(to, VK_SPACE, 0x39, false);
+            Sleep(50); // two presses, not one held
+        }
+        PostMessageW(handle(s::self), WM_CLOSE, 0, 0);
+    });
+    EXPECT_TRUE(pumpUntil([&] { return *returned; }));
+    EXPECT_EQ(raisedOf(code::gameClockToggle), 0);
+    EXPECT_EQ(raisedOf(code::confirmSettings), 0);
+}
+
+BOOL CALLBACK noteKeyTips(HWND window, LPARAM into) {
+    if (_wcsicmp(className(window).c_str(), TOOLTIPS_CLASSW) == 0) *reinterpret_cast<HWND*>(into) = window;
+    return TRUE;
+}
+
+TEST_F(Win32KeysTest, eachBoundButtonsTooltipNamesItsKeys) {
+    HWND tips = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), noteKeyTips, reinterpret_cast<LPARAM>(&tips));
+    ASSERT_NE(tips, nullptr);
+    const struct {
+        runtime::ControlRef button;
+        const wchar_t* tip;
+    } cases[] = {{m::按钮2, L"快捷键：Space"}, {m::按钮3, L"快捷键：F2"}, {m::按钮1, L""}};
+    for (const auto& c : cases) {
+        wchar_t text[80] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = handle(m::self);
+        tool.uId = reinterpret_cast<UINT_PTR>(handle(c.button));
+        tool.lpszText = text;
+        SendMessageW(tips, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(std::wstring(text), c.tip) << c.button.unitId;
+    }
+}
+
+// The keys the settings can name reach the key rules as the same key from the keyboard.
+TEST(Win32KeyMessages, virtualKeysAreTheKeysTheSettingsName) {
+    const struct {
+        const char* name;
+        WPARAM virtualKey;
+        bool extended;
+    } cases[] = {{"F1", VK_F1, false},       {"F5", VK_F5, false},       {"F12", VK_F12, false},
+                 {"Space", VK_SPACE, false}, {"G", 'G', false},          {"7", '7', false},
+                 {"7", VK_NUMPAD7, false},   {"Esc", VK_ESCAPE, false},  {"Return", VK_RETURN, false},
+                 {"Enter", VK_RETURN, true}, {"PgDown", VK_NEXT, false}, {"Del", VK_DELETE, true}};
+    for (const auto& c : cases) {
+        const auto parsed = parseKeys(c.name);
+        ASSERT_TRUE(parsed) << c.name;
+        EXPECT_EQ(win32::keyOfVirtualKey(c.virtualKey, c.extended), parsed->front().key) << c.name;
+    }
+    EXPECT_EQ(win32::keyOfVirtualKey(VK_SHIFT, false), 0u) << "a modifier alone is no key";
+}
+
 TEST(Win32WindowSystemLayouts, oddRecordsBuildAndOnlyFirstEventBindingsAreRaised) {
     using namespace image;
     Window w;
