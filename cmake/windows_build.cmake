@@ -23,6 +23,7 @@ add_subdirectory(tools/image_writer)
 if(KORVANE_BUILD_TESTS)
   enable_testing()
   add_subdirectory(tests/windows)
+  add_subdirectory(tests/corelib/win32)
 endif()
 
 # The zip a user unpacks anywhere: the executable and, once built, the runtime library beside it,

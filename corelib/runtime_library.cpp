@@ -1,30 +1,18 @@
 // The runtime library's entry points and its service table: what a program image reaches it
 // through. Services run on the one thread that runs the program.
-#include <QApplication>
-#include <QIcon>
-#include <QSocketNotifier>
-#include <QWidget>
-
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <signal.h>
 #include <string>
+#include <utility>
 
-#include "desktop_notifications.h"
-#include "display_check.h"
 #include "dll_command_table.h"
-#include "handler_times.h"
-#include "key_table.h"
 #include "library_commands.h"
-#include "platform/settings_store.h"
-#include "platform/termination_signals.h"
 #include "program_loader.h"
-#include "property_trace.h"
 #include "runtime/program.h"
 #include "runtime/service_table.h"
+#include "toolkit_session.h"
 #include "window_system.h"
 
 namespace corelib {
@@ -67,10 +55,8 @@ public:
             const auto bits = std::uint64_t{low} | (std::uint64_t{high} << 32);
             const auto* text = reinterpret_cast<const char*>(static_cast<std::uintptr_t>(bits));
             std::string bytes(text ? text : "");
-            if (windows_->write(windowId, unitId, property, bytes) && traceProperties_) {
-                std::fprintf(stderr, "%s\n", propertyTraceLine(windowId, unitId, property, bytes).c_str());
-                std::fflush(stderr);
-            }
+            if (windows_->write(windowId, unitId, property, bytes))
+                session_->textWritten(windowId, unitId, property, bytes);
             break;
         }
         case PropertyType::integer: windows_->write(windowId, unitId, property, static_cast<std::int32_t>(low)); break;
@@ -151,11 +137,11 @@ private:
 
     void raise(std::uint32_t handler) {
         if (const auto* routine = resolve(handler, runtime::RoutineKind::plain))
-            timed(handler, [&] { routine->plain(); });
+            session_->runHandler(handler, [&] { routine->plain(); });
     }
     void raiseStepped(std::uint32_t handler, std::int32_t step) {
         if (const auto* routine = resolve(handler, runtime::RoutineKind::stepped))
-            timed(handler, [&] { routine->stepped(step); });
+            session_->runHandler(handler, [&] { routine->stepped(step); });
     }
     // The loader has checked every binding; a routine missing here would be a runtime defect.
     const runtime::CodeEntry* resolve(std::uint32_t handler, runtime::RoutineKind kind) {
@@ -166,67 +152,23 @@ private:
         }
         return *routine;
     }
-    template <typename Call> void timed(std::uint32_t handler, Call call) {
-        if (!handlerTimes_) return call();
-        const auto started = std::chrono::steady_clock::now();
-        call();
-        handlerTimes_->record(handler, std::chrono::steady_clock::now() - started);
-    }
-
-    // Read once at start; each refused [Keys] entry is told once.
-    void useConfiguredKeys() {
-        // Read once for every action, so an unusable file is told once, not once per action.
-        const auto settings = platform::loadSettings();
-        if (!settings) std::fprintf(stderr, "%s\n", settings.error().c_str());
-        const std::string text = settings && *settings ? **settings : std::string();
-        KeyTable keys = resolveKeyTable(
-            handed_.keyActions, [&](std::string_view name) { return platform::findSetting(text, "Keys", name); },
-            platform::settingKeys(text, "Keys"));
-        for (const std::string& complaint : keys.complaints) std::fprintf(stderr, "korvane: %s\n", complaint.c_str());
-        windows_->setKeyBindings(std::move(keys.bindings));
-    }
-
-    // A signal ends the program as closing the main window does: the message loop returns and
-    // the program ends itself, so the shut-down closes the port and puts its line back.
-    void endOnSignal(int number) {
-        if (number == 0) return;
-        const char* name = sigabbrev_np(number);
-        std::fprintf(stderr, "korvane: SIG%s: ending as if the window were closed\n", name ? name : "?");
-        std::fflush(stderr);
-        windows_->closeStartWindow();
-        // A runtime error's box waits for a click; once it has closed, the report ends the program.
-        if (QWidget* box = QApplication::activeModalWidget()) box->close();
-    }
-
-    void watchSignals(int fd) {
-        signals_ = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(signals_.get(), &QSocketNotifier::activated,
-                         [this, fd] { endOnSignal(platform::takeTerminationSignal(fd)); });
-    }
-
     [[noreturn]] void end(int code) {
         // The shut-down routine runs once, however the program ends.
         if (auto routine = std::exchange(exitRoutine_, nullptr)) routine();
-        if (handlerTimes_) handlerTimes_->print(stderr);
         if (windows_) windows_->closeAll();
         windows_.reset();
-        signals_.reset();
-        notifier_.reset();
-        app_.reset();
+        if (session_) session_->finish();
+        session_.reset();
         std::fflush(nullptr);
         std::exit(code);
     }
 
     const runtime::Program& handed_;
     LoadedProgram program_;
-    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<ToolkitSession> session_;
     std::unique_ptr<WindowSystem> windows_;
-    std::unique_ptr<QSocketNotifier> signals_;
-    std::unique_ptr<DesktopNotifier> notifier_;
     runtime::Routine exitRoutine_ = nullptr;
     DllCommandTable dllCommands_;
-    bool traceProperties_ = propertyTraceWanted();
-    std::unique_ptr<HandlerTimes> handlerTimes_ = HandlerTimes::wanted() ? std::make_unique<HandlerTimes>() : nullptr;
 };
 
 Runtime* current = nullptr;
@@ -287,27 +229,11 @@ int Runtime::run() {
     }
     dllCommands_ = std::move(*dll);
     const auto* entry = *program_.routineAt(program_.entryOffset); // checked by the loader
-    static int argc = 1;
-    static char name[] = "korvane-timer";
-    static char* argv[] = {name, nullptr};
-    requireDisplay();
-    // From here on a signal waits in the pipe until the message loop takes it.
-    const auto signalPipe = platform::watchTerminationSignals();
-    if (!signalPipe) std::fprintf(stderr, "korvane: %s\n", signalPipe.error().c_str());
-    {
-        DisplayFailureGuard guard;
-        app_ = std::make_unique<QApplication>(argc, argv);
-    }
-    // The windows store no icon of their own; both show the application's.
-    QIcon icon;
-    for (int size : {16, 32, 64}) icon.addFile(QString(":/korvane-timer/korvane-timer-%1.png").arg(size));
-    QApplication::setWindowIcon(icon);
+    session_ = startToolkit(handed_);
     windows_ = std::make_unique<WindowSystem>(
         program_.windows, EventSink{[this](std::uint32_t h) { raise(h); },
                                     [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
-    useConfiguredKeys();
-    if (signalPipe) watchSignals(*signalPipe);
-    notifier_ = std::make_unique<DesktopNotifier>();
+    session_->attach(*windows_);
     *handed_.serviceTableSlot = &serviceTable;
     entry->plain();
     // The entry routine ends the program itself; falling out of it is a normal end as well.
@@ -331,7 +257,8 @@ int startProgram(const void* image) {
 } // namespace corelib
 
 // The one export the launcher looks for. 1000 is the interface version the launcher speaks.
-extern "C" __attribute__((visibility("default"))) void* GetNewSock(std::int32_t version) {
+// KORVANE_EXPORT is the platform's export marking, set by the build.
+extern "C" KORVANE_EXPORT void* GetNewSock(std::int32_t version) {
     if (version != 1000) return nullptr;
     return reinterpret_cast<void*>(&corelib::startProgram);
 }

@@ -12,6 +12,8 @@ windows=$(realpath -m "${KORVANE_WINDOWS_BUILD_DIR:-$root/build-windows}")
 if [ $# -eq 1 ]; then
   cmp "$1/app/program.img" "$windows/app/program.img" ||
     { echo "windows-tests: the Windows build wrote another program image than Linux's" >&2; exit 1; }
+  # The whole console's test reads its line with the Linux build's scoreboard simulator.
+  cmake "$windows" -DKORVANE_SCOREBOARD="$(realpath "$1")/bin/korvane-scoreboard" >/dev/null
 fi
 # A Wine server left behind would outlive the run: ended whatever happens.
 trap 'WINEPREFIX=$windows/wine-prefix timeout 10 wineserver -k 2>/dev/null || true' EXIT

@@ -2,7 +2,7 @@
 # Measures the scoreboard link as an operator would run it: the console on a private Xvfb display,
 # the scoreboard simulator on a pseudo-terminal mapped as COM3, "3" typed into the port box,
 # 启动 clicked, frames counted for SECONDS (default 12), then the window closed.
-# Prints the simulator's summary and the runtime's handler timings.
+# Prints the simulator's summary, the game clock's drift and the runtime's handler timings.
 #   usage: tools/measure_link.sh BUILD_DIR [SECONDS]
 set -euo pipefail
 build=$(cd "${1:?usage: measure_link.sh BUILD_DIR [SECONDS]}" && pwd)
@@ -19,9 +19,11 @@ export XDG_CONFIG_HOME=$work/config
 # Its own runtime directory: the simulator's COM3 is this run's alone.
 mkdir -m 700 "$work/run" && export XDG_RUNTIME_DIR=$work/run
 
-"$build/bin/korvane-scoreboard" --map 3 --seconds $((seconds + 4)) --quiet >"$work/board.txt" &
+# Each line stamped with its arrival time, for the drift.
+stdbuf -oL "$build/bin/korvane-scoreboard" --map 3 --seconds $((seconds + 4)) |
+  while IFS= read -r line; do echo "$EPOCHREALTIME $line"; done >"$work/board.txt" &
 board=$!
-for _ in $(seq 1 50); do grep -q '^mapped' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
+for _ in $(seq 1 50); do grep -q ' mapped' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
 
 KORVANE_HANDLER_TIMES=1 "$build/bin/korvane-timer" 2>"$work/console.txt" &
 console=$!
@@ -36,5 +38,6 @@ sleep "$seconds"
 "$build/bin/close-window" "$window"
 wait "$console" || true
 wait "$board" || true
-cat "$work/board.txt"
+grep ' frames: ' "$work/board.txt" | cut -d' ' -f2-
+"$root/tools/clock_drift.sh" <"$work/board.txt" || true
 cat "$work/console.txt"
