@@ -96,7 +96,11 @@ HFONT fontFrom(const std::optional<image::FontBlock>& block, ControlResources& r
     font.lfClipPrecision = block->clipPrecision;
     font.lfQuality = block->quality;
     font.lfPitchAndFamily = block->pitchAndFamily;
-    const std::wstring face = installedFace(wideFromGbk(block->face()));
+    const std::wstring asked = wideFromGbk(block->face());
+    const std::wstring face = installedFace(asked);
+    // The stand-in's segments are straight strokes about a pixel wide at display sizes: smoothed,
+    // a stroke that straddles two pixel columns draws as two grey ones.
+    if (face != asked) font.lfQuality = NONANTIALIASED_QUALITY;
     wcsncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
     HFONT made = CreateFontIndirectW(&font);
     if (!made) return resources.defaultFont;

@@ -108,6 +108,18 @@ std::wstring realisedFace(HWND control) {
     return face;
 }
 
+// The weight of the face GDI really chose: a family with several weights may be matched by a
+// lighter face than the one asked for.
+LONG realisedWeight(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, before);
+    ReleaseDC(control, dc);
+    return metrics.tmWeight;
+}
+
 void pumpWaiting() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -261,8 +273,8 @@ TEST_F(Win32WindowSystemTest, knownControlsShowTheirTexts) {
     EXPECT_TRUE(GetWindowLongW(handle(m::透明标签1), GWL_EXSTYLE) & WS_EX_TRANSPARENT);
 }
 
-// The test machine has the face installed too, so what is checked of the carried copy is that
-// the system takes it.
+// The test machine has the face installed too, light and bold faces beside the regular one, so
+// what is checked of the carried copy is that the system takes it, regular and not light.
 TEST_F(Win32WindowSystemTest, displaysAndValueBoxesUseTheCarriedSevenSegmentFace) {
     EXPECT_TRUE(win32::registerDigitFont());
     ASSERT_TRUE(system.loadWindow(s::id));
@@ -274,8 +286,9 @@ TEST_F(Win32WindowSystemTest, displaysAndValueBoxesUseTheCarriedSevenSegmentFace
     for (const auto& c : cases) {
         SCOPED_TRACE(c.control.unitId);
         HWND control = handle(c.control);
-        EXPECT_EQ(fontFace(control), L"DSEG7 Classic");
+        EXPECT_EQ(fontFace(control), L"DSEG7 Classic-Regular");
         EXPECT_EQ(realisedFace(control), L"DSEG7 Classic");
+        EXPECT_EQ(realisedWeight(control), FW_NORMAL);
         const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
         LOGFONTW asked{};
         GetObjectW(font, sizeof asked, &asked);
@@ -301,27 +314,53 @@ TEST_F(Win32WindowSystemTest, anActiveWindowGivesTheFocusToAControl) {
     EXPECT_EQ(GetFocus(), handle(m::按钮5));
 }
 
-// A disabled edit would draw its text grey whatever colours its parent gives; a value box keeps
-// its black text. Read from the screen: the darkest pixel inside the box is the text's.
-TEST_F(Win32WindowSystemTest, aDisabledValueBoxDrawsItsTextBlack) {
-    ASSERT_TRUE(system.loadWindow(s::id));
-    HWND box = handle(s::编辑框1);
-    ASSERT_FALSE(IsWindowEnabled(box));
-    ASSERT_TRUE(system.write(s::编辑框1.windowId, s::编辑框1.unitId, textProperty, std::string("88")));
-    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    pumpWaiting();
-    RECT client;
-    GetClientRect(box, &client);
-    MapWindowPoints(box, nullptr, reinterpret_cast<POINT*>(&client), 2);
-    HDC screen = GetDC(nullptr);
+// What the screen shows inside a control's client area: its darkest pixel, and how many pixels
+// are neither the background (the top left corner's colour) nor solid text.
+struct Shades {
     int darkest = 3 * 255;
+    int grey = 0;
+};
+constexpr int solid = 3 * 48;
+
+Shades shadesOnScreen(HWND control) {
+    RECT client;
+    GetClientRect(control, &client);
+    MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    HDC screen = GetDC(nullptr);
+    const COLORREF background = GetPixel(screen, client.left, client.top);
+    Shades shades;
     for (int y = client.top; y < client.bottom; ++y)
         for (int x = client.left; x < client.right; ++x) {
             const COLORREF c = GetPixel(screen, x, y);
-            darkest = std::min(darkest, GetRValue(c) + GetGValue(c) + GetBValue(c));
+            const int sum = GetRValue(c) + GetGValue(c) + GetBValue(c);
+            shades.darkest = std::min(shades.darkest, sum);
+            if (c != background && sum >= solid) ++shades.grey;
         }
     ReleaseDC(nullptr, screen);
-    EXPECT_LT(darkest, 3 * 48);
+    return shades;
+}
+
+// The clock displays and the settings window's value boxes draw their digits solid black, with no
+// grey pixel: not smoothed into grey by the digit font's thin segments, and not greyed as a disabled edit would
+// draw them whatever colours its parent gives. The main window's displays come first, as the
+// settings window opens over them.
+TEST_F(Win32WindowSystemTest, digitsDrawSolidBlack) {
+    const runtime::ControlRef mainDisplays[] = {m::节分, m::节秒, m::节跑秒, m::进攻秒, m::进攻跑秒};
+    const runtime::ControlRef valueBoxes[] = {s::编辑框1, s::编辑框2, s::编辑框3, s::编辑框4, s::编辑框5};
+    const auto check = [this](runtime::ControlRef control) {
+        HWND shown = handle(control);
+        ASSERT_TRUE(shown) << control.unitId;
+        ASSERT_TRUE(system.write(control.windowId, control.unitId, textProperty, std::string("88")));
+        RedrawWindow(GetParent(shown), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pumpWaiting();
+        const Shades shades = shadesOnScreen(shown);
+        EXPECT_LT(shades.darkest, solid) << "control " << std::hex << control.unitId;
+        EXPECT_EQ(shades.grey, 0) << "control " << std::hex << control.unitId;
+    };
+    for (const auto& display : mainDisplays) check(display);
+    ASSERT_TRUE(system.loadWindow(s::id));
+    ASSERT_FALSE(IsWindowEnabled(handle(s::编辑框1)));
+    for (const auto& box : valueBoxes) check(box);
 }
 
 TEST_F(Win32WindowSystemTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
