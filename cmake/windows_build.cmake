@@ -49,3 +49,6 @@ add_custom_command(OUTPUT ${KORVANE_ZIP}
   DEPENDS ${KORVANE_SHIPPED}
   COMMENT "Packing korvane-timer-${PROJECT_VERSION}-win32.zip")
 add_custom_target(windows_zip ALL DEPENDS ${KORVANE_ZIP})
+
+# The installer of the same files.
+add_subdirectory(installer)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows console into BUILD_DIR (default build-windows/): korvane-timer.exe,
-# corelib.rtn once its window system is there, korvane-timer-1.0.0-win32.zip, and the unit
+# corelib.rtn once its window system is there, korvane-timer-1.0.0-win32.zip, its installer
+# korvane-timer-1.0.0-win32-setup.exe (installer/), and the unit
 # suites that run under Wine. Makes a fresh 32-bit Wine prefix in BUILD_DIR/wine-prefix first.
 set -euo pipefail
 case ${1:-} in
