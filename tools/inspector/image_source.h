@@ -9,8 +9,11 @@
 namespace inspector {
 
 inline constexpr const char* imageSectionName = ".korvane_image";
+// The Windows executable's section: PE section names hold at most eight bytes.
+inline constexpr const char* peImageSectionName = ".kvimage";
 
-// The image bytes inside `file`: an ELF executable's image section, or else the whole file.
+// The image bytes inside `file`: an ELF executable's or a PE executable's image section, or else
+// the whole file.
 std::expected<std::span<const std::uint8_t>, std::string> findImage(std::span<const std::uint8_t> file);
 
 } // namespace inspector
