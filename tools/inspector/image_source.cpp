@@ -75,7 +75,7 @@ std::expected<std::span<const std::uint8_t>, std::string> findInElf(std::span<co
 
 // The PE fields this lookup reads: the DOS stub's pointer to the PE signature, the file header's
 // section count and optional-header size, and per section its name, sizes and file offset.
-constexpr std::size_t peOffsetAt = 0x3C, fileHeaderSize = 20, peSectionEntrySize = 40;
+constexpr std::size_t peOffsetAt = 0x3C, peSectionEntrySize = 40, peImageAt = 16;
 
 std::expected<std::span<const std::uint8_t>, std::string> findInPe(std::span<const std::uint8_t> file) {
     image::ByteCursor dos(file, "file", "PE file: ");
@@ -118,7 +118,14 @@ std::expected<std::span<const std::uint8_t>, std::string> findInPe(std::span<con
                                    hex(size) + " exceeds its stored size " + hex(storedSize));
         if (!image::imageBytes::fits(file.size(), storedAt, size))
             return std::unexpected("PE section " + std::string(name) + " at " + hex(storedAt) + " runs past the file");
-        return file.subspan(storedAt, size);
+        // The section's size is rounded up by the toolchain, so it gives the image's length first.
+        image::ByteCursor section(file, storedAt, std::size_t{storedAt} + size, 0, "section",
+                                  "PE section " + std::string(name) + ": ");
+        const std::uint32_t length = section.u32("image length");
+        section.skip(peImageAt - 4, "padding before the image");
+        const auto carried = section.span(length, "image");
+        if (!section.ok()) return std::unexpected(section.error());
+        return carried;
     }
     return std::unexpected(std::string("the executable carries no ") + peImageSectionName + " section");
 }
