@@ -18,6 +18,7 @@ add_subdirectory(serial)
 add_subdirectory(link)
 add_subdirectory(app)
 add_subdirectory(launcher)
+include(resources/windows/resources.cmake)
 add_subdirectory(tools/image_writer)
 
 if(KORVANE_BUILD_TESTS)

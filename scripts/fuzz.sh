@@ -27,6 +27,8 @@ done
 
 # Harnesses over the runtime library, the platform layer, the link code and the simulator.
 harnesses+=(loader_fuzzer text_fuzzer serial_settings_fuzzer hex_text_fuzzer frame_decoder_fuzzer window_build_fuzzer)
+# The inspector's lookup of the image in an ELF or PE executable.
+harnesses+=(executable_fuzzer)
 # KORVANE_FUZZ_ONLY="a_fuzzer b_fuzzer" runs just those.
 if [ -n "${KORVANE_FUZZ_ONLY:-}" ]; then read -ra harnesses <<<"$KORVANE_FUZZ_ONLY"; fi
 

@@ -8,12 +8,16 @@ case ${1:-} in -h|--help) echo "usage: windows-tests.sh [LINUX_BUILD_DIR]"; exit
 root=$(cd "$(dirname "$0")/.." && pwd)
 windows=$(realpath -m "${KORVANE_WINDOWS_BUILD_DIR:-$root/build-windows}")
 
+# The Linux build, when given, also draws the executable's icon.
+[ $# -eq 0 ] || export KORVANE_LINUX_BUILD_DIR=$1
 "$root/scripts/build-windows.sh" "$windows"
 if [ $# -eq 1 ]; then
   cmp "$1/app/program.img" "$windows/app/program.img" ||
     { echo "windows-tests: the Windows build wrote another program image than Linux's" >&2; exit 1; }
   # The whole console's test reads its line with the Linux build's scoreboard simulator.
-  cmake "$windows" -DKORVANE_SCOREBOARD="$(realpath "$1")/bin/korvane-scoreboard" >/dev/null
+  # The inspector's test reads the .exe with the Linux build's korvane-image.
+  cmake "$windows" -DKORVANE_SCOREBOARD="$(realpath "$1")/bin/korvane-scoreboard" \
+    -DKORVANE_LINUX_BUILD="$(realpath "$1")" >/dev/null
 fi
 # A Wine server left behind would outlive the run: ended whatever happens.
 trap 'WINEPREFIX=$windows/wine-prefix timeout 10 wineserver -k 2>/dev/null || true' EXIT

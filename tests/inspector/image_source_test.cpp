@@ -1,5 +1,5 @@
 // Finding the program image inside an executable: the section named for it, and a clear error for
-// an ELF file whose tables do not fit it, never a read outside the file.
+// an ELF or PE file whose tables do not fit it, never a read outside the file.
 #include <cstring>
 #include <functional>
 #include <string>
@@ -78,23 +78,28 @@ TEST(FindImage, aSectionHeaderNeedsOnlyTheFieldsTheLookupReads) {
     EXPECT_EQ(found.error(), "ELF section header 2 at 0x100 lies outside the file");
 }
 
-struct BrokenElf {
+// A file made unreadable in one way, and the message that names what no longer fits.
+template <class File> struct Broken {
     const char* name;
-    std::function<void(Elf&)> breakIt;
+    std::function<void(File&)> breakIt;
     std::string error;
 };
 
-void PrintTo(const BrokenElf& c, std::ostream* os) { *os << c.name; }
+template <class File> void PrintTo(const Broken<File>& c, std::ostream* os) { *os << c.name; }
+
+template <class File> void expectRefused(const Broken<File>& broken) {
+    File file;
+    broken.breakIt(file);
+    auto found = inspector::findImage(file.bytes);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), broken.error);
+}
+
+using BrokenElf = Broken<Elf>;
 
 class FindImageRefuses : public testing::TestWithParam<BrokenElf> {};
 
-TEST_P(FindImageRefuses, withAMessageNamingWhatDoesNotFit) {
-    Elf elf;
-    GetParam().breakIt(elf);
-    auto found = inspector::findImage(elf.bytes);
-    ASSERT_FALSE(found);
-    EXPECT_EQ(found.error(), GetParam().error);
-}
+TEST_P(FindImageRefuses, withAMessageNamingWhatDoesNotFit) { expectRefused(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Elf, FindImageRefuses,
@@ -126,5 +131,92 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               "ELF section header 3 at 0x140 lies outside the file"}),
     [](const testing::TestParamInfo<BrokenElf>& info) { return info.param.name; });
+
+// A minimal PE file: DOS header pointing at the PE signature, file header, a short optional
+// header, two section headers (.text, then the image's), and the image's section: its length,
+// the image at 16, padding to the virtual size and then to the stored size.
+struct Pe {
+    static constexpr std::size_t peAt = 0x40, optionalSize = 0x10, tableAt = peAt + 24 + optionalSize;
+    static constexpr std::size_t sectionAt = 0x100, imageAt = sectionAt + 16, imageSize = 5;
+    static constexpr std::uint32_t virtualSize = 0x18, storedSize = 0x20;
+    Bytes bytes = Bytes(sectionAt + storedSize, 0);
+
+    Pe() {
+        bytes[0] = 'M';
+        bytes[1] = 'Z';
+        put(bytes, 0x3c, peAt, 4);
+        std::memcpy(bytes.data() + peAt, "PE\0\0", 4);
+        put(bytes, peAt + 6, 2, 2);
+        put(bytes, peAt + 20, optionalSize, 2);
+        section(0, ".text", 4, 4, 0xf0);
+        section(1, ".kvimage", virtualSize, storedSize, sectionAt);
+        put(bytes, sectionAt, imageSize, 4);
+        std::memcpy(bytes.data() + imageAt, "IMAGEpad", 8);
+    }
+    void section(std::size_t index, const char* name, std::uint32_t virtualSize, std::uint32_t stored,
+                 std::uint32_t offset) {
+        const std::size_t at = tableAt + index * 40;
+        std::memcpy(bytes.data() + at, name, std::strlen(name)); // eight bytes need no NUL
+        put(bytes, at + 8, virtualSize, 4);
+        put(bytes, at + 16, stored, 4);
+        put(bytes, at + 20, offset, 4);
+    }
+};
+
+TEST(FindImage, aWindowsExecutableGivesItsImageSectionWithoutThePadding) {
+    Pe pe;
+    auto found = inspector::findImage(pe.bytes);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found->data(), pe.bytes.data() + Pe::imageAt);
+    EXPECT_EQ(std::string(found->begin(), found->end()), "IMAGE");
+
+    // A section without a virtual size is as long as its stored bytes.
+    pe.section(1, ".kvimage", 0, Pe::storedSize, Pe::sectionAt);
+    put(pe.bytes, Pe::sectionAt, Pe::storedSize - 16, 4);
+    found = inspector::findImage(pe.bytes);
+    ASSERT_TRUE(found) << found.error();
+    EXPECT_EQ(found->size(), Pe::storedSize - 16);
+}
+
+using BrokenPe = Broken<Pe>;
+
+class FindImageRefusesPe : public testing::TestWithParam<BrokenPe> {};
+
+TEST_P(FindImageRefusesPe, withAMessageNamingFieldAndOffset) { expectRefused(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pe, FindImageRefusesPe,
+    testing::Values(
+        BrokenPe{"dosHeaderCutShort", [](Pe& p) { p.bytes.resize(0x3e); },
+                 "PE file: PE header offset at 0x3c needs 4 bytes but the file ends at 0x3e"},
+        BrokenPe{"headerOffsetPastTheFile", [](Pe& p) { put(p.bytes, 0x3c, 0x80000000u, 4); },
+                 "PE file: PE header offset 0x80000000 at 0x3c lies outside the file"},
+        BrokenPe{"noSignature", [](Pe& p) { p.bytes[Pe::peAt] = 'N'; }, "PE file: PE signature at 0x40 is missing"},
+        BrokenPe{"optionalHeaderPastTheFile", [](Pe& p) { put(p.bytes, Pe::peAt + 20, 0xffff, 2); },
+                 "PE file: optional header at 0x58 needs 65535 bytes but the file ends at 0x120"},
+        BrokenPe{"moreSectionsThanTheFileHolds",
+                 [](Pe& p) {
+                     put(p.bytes, Pe::peAt + 6, 9, 2);
+                     p.section(1, ".data", 1, 1, 0xf0);
+                 },
+                 "PE section header 5: section name at 0x120 needs 8 bytes but the file ends at 0x120"},
+        BrokenPe{"virtualSizeBeyondTheStoredBytes",
+                 [](Pe& p) { p.section(1, ".kvimage", 0x28, Pe::storedSize, Pe::sectionAt); },
+                 "PE section .kvimage at 0x90: virtual size 0x28 exceeds its stored size 0x20"},
+        BrokenPe{"sectionPastTheFile", [](Pe& p) { p.section(1, ".kvimage", 0x1000, 0x1000, Pe::sectionAt); },
+                 "PE section .kvimage at 0x100 runs past the file"},
+        BrokenPe{"sectionOffsetNearTheTopOfTheRange",
+                 [](Pe& p) { p.section(1, ".kvimage", Pe::virtualSize, Pe::storedSize, 0xfffffffeu); },
+                 "PE section .kvimage at 0xfffffffe runs past the file"},
+        BrokenPe{"noImageSection", [](Pe& p) { p.section(1, ".kvimagf", 1, 1, Pe::sectionAt); },
+                 "the executable carries no .kvimage section"},
+        BrokenPe{"sectionTooShortForTheLength", [](Pe& p) { p.section(1, ".kvimage", 3, 3, Pe::sectionAt); },
+                 "PE section .kvimage: image length at 0x100 needs 4 bytes but the section ends at 0x103"},
+        // The image must end within the virtual size: the padding after it is no part of it.
+        BrokenPe{"imageLongerThanTheSection", [](Pe& p) { put(p.bytes, Pe::sectionAt, 9, 4); },
+                 "PE section .kvimage: image at 0x110 needs 9 bytes but the section ends at 0x118"},
+        BrokenPe{"imageLengthNearTheTopOfTheRange", [](Pe& p) { put(p.bytes, Pe::sectionAt, 0xffffffffu, 4); },
+                 "PE section .kvimage: image at 0x110 needs 4294967295 bytes but the section ends at 0x118"}),
+    [](const testing::TestParamInfo<BrokenPe>& info) { return info.param.name; });
 
 } // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The shipped files need nothing but the system's own DLLs, and the executable carries the program
-# image the build wrote, byte for byte, in its read-only section .kvimage.
+# image the build wrote, byte for byte, in its read-only section .kvimage after its length.
 #   shipped_files.sh OBJDUMP OBJCOPY IMAGE EXE [DLL...]
 set -euo pipefail
 [ $# -ge 4 ] || { echo "usage: shipped_files.sh OBJDUMP OBJCOPY IMAGE EXE [DLL...]" >&2; exit 2; }
@@ -27,7 +27,9 @@ carried=$(mktemp)
 trap 'rm -f "$carried"' EXIT
 "$objcopy" -O binary --only-section=.kvimage "$exe" "$carried"
 size=$(stat -c %s "$image")
-# The section may end in alignment padding; the image is its first bytes.
-cmp -n "$size" "$image" "$carried" || { echo "$exe: .kvimage differs from $image" >&2; status=1; }
-[ "$(stat -c %s "$carried")" -ge "$size" ] || { echo "$exe: .kvimage is shorter than the image" >&2; status=1; }
+# The section starts with the image's length; the image follows at 16 and alignment padding after it.
+stored=$(od -An -tu4 -N4 "$carried" | tr -d ' ')
+[ "$stored" = "$size" ] || { echo "$exe: .kvimage gives the image's length as $stored, not $size" >&2; status=1; }
+cmp -n "$size" -i 0:16 "$image" "$carried" || { echo "$exe: .kvimage differs from $image" >&2; status=1; }
+[ "$(stat -c %s "$carried")" -ge $((size + 16)) ] || { echo "$exe: .kvimage is shorter than the image" >&2; status=1; }
 exit $status

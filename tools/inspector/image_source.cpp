@@ -1,5 +1,6 @@
 #include "image_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -37,11 +38,7 @@ std::expected<SectionEntry, std::string> readEntry(std::span<const std::uint8_t>
     return entry;
 }
 
-} // namespace
-
-std::expected<std::span<const std::uint8_t>, std::string> findImage(std::span<const std::uint8_t> file) {
-    static constexpr std::uint8_t elfMagic[4] = {0x7f, 'E', 'L', 'F'};
-    if (file.size() < 4 || std::memcmp(file.data(), elfMagic, 4) != 0) return file;
+std::expected<std::span<const std::uint8_t>, std::string> findInElf(std::span<const std::uint8_t> file) {
     if (file.size() < elfHeaderSize || file[4] != 2 || file[5] != 1)
         return std::unexpected(std::string("ELF header: only 64-bit little-endian executables are read"));
 
@@ -74,6 +71,72 @@ std::expected<std::span<const std::uint8_t>, std::string> findImage(std::span<co
         return file.subspan(entry->offset, entry->size);
     }
     return std::unexpected(std::string("the executable carries no ") + imageSectionName + " section");
+}
+
+// The PE fields this lookup reads: the DOS stub's pointer to the PE signature, the file header's
+// section count and optional-header size, and per section its name, sizes and file offset.
+constexpr std::size_t peOffsetAt = 0x3C, peSectionEntrySize = 40, peImageAt = 16;
+
+std::expected<std::span<const std::uint8_t>, std::string> findInPe(std::span<const std::uint8_t> file) {
+    image::ByteCursor dos(file, "file", "PE file: ");
+    dos.skip(peOffsetAt, "DOS header");
+    const std::uint32_t peAt = dos.u32("PE header offset");
+    if (!dos.ok()) return std::unexpected(dos.error());
+
+    image::ByteCursor header(file, std::min<std::size_t>(peAt, file.size()), file.size(), 0, "file", "PE file: ");
+    if (peAt > file.size())
+        header.fail("PE header offset " + hex(peAt) + " at " + hex(peOffsetAt) + " lies outside the file");
+    const auto signature = header.bytes<4>("PE signature");
+    if (header.ok() && std::memcmp(signature.data(), "PE\0\0", 4) != 0)
+        header.fail("PE signature at " + hex(peAt) + " is missing");
+    header.skip(2, "machine");
+    const std::uint16_t count = header.u16("section count");
+    header.skip(12, "time stamp and symbol table");
+    const std::uint16_t optionalSize = header.u16("optional header size");
+    header.skip(2, "characteristics");
+    header.skip(optionalSize, "optional header");
+    if (!header.ok()) return std::unexpected(header.error());
+
+    const std::size_t tableAt = header.offset();
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const std::size_t at = tableAt + std::size_t{i} * peSectionEntrySize;
+        image::ByteCursor entry(file, std::min(at, file.size()), file.size(), 0, "file",
+                                "PE section header " + std::to_string(i) + ": ");
+        const auto rawName = entry.bytes<8>("section name");
+        const std::uint32_t virtualSize = entry.u32("section virtual size");
+        entry.skip(4, "section address");
+        const std::uint32_t storedSize = entry.u32("section stored size");
+        const std::uint32_t storedAt = entry.u32("section file offset");
+        if (!entry.ok()) return std::unexpected(entry.error());
+        const std::string_view name(reinterpret_cast<const char*>(rawName.data()),
+                                    std::find(rawName.begin(), rawName.end(), 0) - rawName.begin());
+        if (name != peImageSectionName) continue;
+        // The stored bytes are padded to the file alignment; the virtual size is the image's own.
+        const std::uint32_t size = virtualSize != 0 ? virtualSize : storedSize;
+        if (size > storedSize)
+            return std::unexpected("PE section " + std::string(name) + " at " + hex(at) + ": virtual size " +
+                                   hex(size) + " exceeds its stored size " + hex(storedSize));
+        if (!image::imageBytes::fits(file.size(), storedAt, size))
+            return std::unexpected("PE section " + std::string(name) + " at " + hex(storedAt) + " runs past the file");
+        // The section's size is rounded up by the toolchain, so it gives the image's length first.
+        image::ByteCursor section(file, storedAt, std::size_t{storedAt} + size, 0, "section",
+                                  "PE section " + std::string(name) + ": ");
+        const std::uint32_t length = section.u32("image length");
+        section.skip(peImageAt - 4, "padding before the image");
+        const auto carried = section.span(length, "image");
+        if (!section.ok()) return std::unexpected(section.error());
+        return carried;
+    }
+    return std::unexpected(std::string("the executable carries no ") + peImageSectionName + " section");
+}
+
+} // namespace
+
+std::expected<std::span<const std::uint8_t>, std::string> findImage(std::span<const std::uint8_t> file) {
+    static constexpr std::uint8_t elfMagic[4] = {0x7f, 'E', 'L', 'F'};
+    if (file.size() >= 4 && std::memcmp(file.data(), elfMagic, 4) == 0) return findInElf(file);
+    if (file.size() >= 2 && file[0] == 'M' && file[1] == 'Z') return findInPe(file);
+    return file;
 }
 
 } // namespace inspector

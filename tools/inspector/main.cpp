@@ -1,4 +1,4 @@
-// korvane-image: looks into a program image, or an executable that carries one.
+// korvane-image: looks into a program image, or a Linux or Windows executable that carries one.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,7 +18,8 @@ constexpr const char* usageText =
     "Usage: korvane-image COMMAND FILE\n"
     "  or:  korvane-image --help\n"
     "\n"
-    "FILE is a raw program image or an executable that carries one.\n"
+    "FILE is a raw program image, or a Linux or Windows executable that carries one\n"
+    "(korvane-timer or korvane-timer.exe).\n"
     "\n"
     "  sections   each section: header and data offsets, flags, sizes, fixup count\n"
     "  libraries  the runtime libraries the program names, with versions and ids\n"
