@@ -15,7 +15,7 @@ if(WIN32)
   # No import library: only the launcher loads it, by name.
   set_target_properties(corelib_rtn PROPERTIES IMPORT_PREFIX "" IMPORT_SUFFIX ".rtn.a")
 else()
-  target_sources(corelib_rtn PRIVATE qt_session.cpp handler_times.cpp display_check.cpp desktop_notifications.cpp)
+  target_sources(corelib_rtn PRIVATE qt/qt_session.cpp handler_times.cpp qt/display_check.cpp qt/desktop_notifications.cpp)
   set_target_properties(corelib_rtn PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_compile_definitions(corelib_rtn PRIVATE "KORVANE_EXPORT=__attribute__((visibility(\"default\")))")
   target_link_libraries(corelib_rtn PRIVATE korvane_icon_resources Qt6::Widgets Qt6::DBus)

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "fuzz/finding.h"
-#include "platform/serial_line.h"
-#include "platform/serial_timeouts.h"
+#include "platform/linux/serial_line.h"
+#include "platform/linux/serial_timeouts.h"
 
 using fuzzing::requireHolds;
 using namespace platform;

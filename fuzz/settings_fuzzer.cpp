@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz/finding.h"
-#include "platform/serial_devices.h"
+#include "platform/linux/serial_devices.h"
 #include "platform/settings_text.h"
 
 using fuzzing::requireHolds;

@@ -12,7 +12,7 @@
 #include <QString>
 
 #include "corelib/library_commands.h"
-#include "corelib/text_codec.h"
+#include "corelib/qt/text_codec.h"
 #include "fuzz/finding.h"
 #include "image/gbk_text.h"
 #include "runtime/command_numbers.h"

@@ -13,7 +13,7 @@
 #include <span>
 #include <vector>
 
-#include "corelib/text_codec.h"
+#include "corelib/qt/text_codec.h"
 #include "corelib/window_system.h"
 #include "fuzz/finding.h"
 #include "image/window_layout_reader.h"

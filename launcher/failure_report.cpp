@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "error_box/error_box.h"
-#include "platform/display_environment.h"
-#include "platform/module_loader.h"
+#include "platform/linux/display_environment.h"
+#include "platform/linux/module_loader.h"
 
 namespace launcher {
 namespace {

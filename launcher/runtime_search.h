@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_loader.h"
+#include "platform/linux/module_loader.h"
 
 namespace launcher {
 

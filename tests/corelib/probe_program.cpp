@@ -7,7 +7,7 @@
 
 #include "image/window_layout.h"
 #include "support/test_image.h"
-#include "platform/module_loader.h"
+#include "platform/linux/module_loader.h"
 #include "runtime/commands.h"
 #include "runtime/program.h"
 #include "runtime/services.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "corelib/property_trace.h"
+#include "corelib/qt/property_trace.h"
 #include "ui/layout_builder.h"
 
 namespace corelib {

@@ -1,4 +1,4 @@
-#include "corelib/text_codec.h"
+#include "corelib/qt/text_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "corelib/key_table.h"
-#include "corelib/qt_keys.h"
+#include "corelib/qt/qt_keys.h"
 #include "ui/key_actions.h"
 #include "ui/code_offsets.h"
 #include "window_test_support.h"

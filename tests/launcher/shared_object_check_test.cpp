@@ -13,7 +13,7 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/module_loader.h"
+#include "platform/linux/module_loader.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "platform/dll_functions.h"
-#include "platform/serial_functions.h"
+#include "platform/linux/serial_functions.h"
 
 #include "pty_port.h"
 

@@ -1,6 +1,6 @@
 // A port that does not open leaves the window silent, so the port functions say on standard error
 // which port, which device and why, in one line.
-#include "platform/serial_functions.h"
+#include "platform/linux/serial_functions.h"
 
 #include "child_process.h"
 #include "pty_port.h"

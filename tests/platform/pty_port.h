@@ -1,8 +1,8 @@
 // Test fixtures: a private settings store, and a pseudo-terminal whose slave is mapped as COM3.
 #pragma once
 
-#include "platform/pseudo_terminal.h"
-#include "platform/serial_functions.h"
+#include "platform/linux/pseudo_terminal.h"
+#include "platform/linux/serial_functions.h"
 #include "support/private_settings.h"
 
 #include <gtest/gtest.h>

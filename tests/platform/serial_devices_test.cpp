@@ -1,4 +1,4 @@
-#include "platform/serial_devices.h"
+#include "platform/linux/serial_devices.h"
 
 #include "pty_port.h"
 #include "support/case_names.h"

@@ -1,5 +1,5 @@
 // Opening, claiming and closing ports, and the handle checks every function makes.
-#include "platform/serial_functions.h"
+#include "platform/linux/serial_functions.h"
 
 #include "pty_port.h"
 

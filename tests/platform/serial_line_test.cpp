@@ -1,6 +1,6 @@
 // Line settings through GetCommState/SetCommState, checked on the tty itself.
-#include "platform/serial_functions.h"
-#include "platform/serial_line.h"
+#include "platform/linux/serial_functions.h"
+#include "platform/linux/serial_line.h"
 
 #include "pty_port.h"
 #include "support/case_names.h"

@@ -1,4 +1,4 @@
-#include "platform/serial_timeouts.h"
+#include "platform/linux/serial_timeouts.h"
 
 #include <gtest/gtest.h>
 

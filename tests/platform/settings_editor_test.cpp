@@ -1,6 +1,6 @@
 // The settings editor on disk: the one entry changes, every other byte stays, the file is replaced
 // whole, and a file it cannot read as settings is left exactly as it was.
-#include "platform/settings_editor.h"
+#include "platform/linux/settings_editor.h"
 #include "platform/settings_store.h"
 
 #include "support/case_names.h"

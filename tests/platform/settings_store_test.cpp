@@ -1,7 +1,7 @@
 // Reading the settings file from disk: what is read, what is refused (without blocking or running
 // out of memory), and what the port names and the installation directory make of a refusal.
-#include "platform/serial_devices.h"
-#include "platform/serial_functions.h"
+#include "platform/linux/serial_devices.h"
+#include "platform/linux/serial_functions.h"
 #include "platform/settings_store.h"
 
 #include "support/case_names.h"

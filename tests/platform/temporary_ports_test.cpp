@@ -1,8 +1,8 @@
 // Temporary port mappings: they count while the process that made them lives and come before
 // the settings file; a dead owner's entry counts as absent and is cleared by the next mapping;
 // a store that another user could have prepared is not used.
-#include "platform/serial_devices.h"
-#include "platform/temporary_ports.h"
+#include "platform/linux/serial_devices.h"
+#include "platform/linux/temporary_ports.h"
 
 #include "child_process.h"
 #include "pty_port.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "platform/comm_structures.h"
-#include "platform/serial_functions.h"
+#include "platform/linux/serial_functions.h"
 #include "runtime/commands.h"
 #include "serial/dll_commands.h"
 #include "serial/serial_port.h"

@@ -2,7 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/serial_functions.h"
+#include "platform/linux/serial_functions.h"
 #include "serial/dll_commands.h"
 #include "serial/transmission_button.h"
 #include "support/console_fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 #include "private_settings.h"
 
 namespace testing_support {

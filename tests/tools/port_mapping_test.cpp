@@ -5,8 +5,8 @@
 #include "run_program.h"
 
 #include "platform/child_process.h"
-#include "platform/serial_devices.h"
-#include "platform/temporary_ports.h"
+#include "platform/linux/serial_devices.h"
+#include "platform/linux/temporary_ports.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "port_list.h"
 #include "run_program.h"
 #include "platform/child_process.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/temporary_ports.h"
+#include "platform/linux/pseudo_terminal.h"
+#include "platform/linux/temporary_ports.h"
 
 #include <gtest/gtest.h>
 

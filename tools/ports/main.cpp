@@ -1,10 +1,10 @@
 // korvane-ports: which device each COM number opens, and the [Ports] entries that choose them.
 #include "port_list.h"
 
-#include "platform/serial_devices.h"
-#include "platform/settings_editor.h"
+#include "platform/linux/serial_devices.h"
+#include "platform/linux/settings_editor.h"
 #include "platform/settings_store.h"
-#include "platform/temporary_ports.h"
+#include "platform/linux/temporary_ports.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #include "port_list.h"
 
-#include "platform/serial_claim.h"
-#include "platform/serial_devices.h"
+#include "platform/linux/serial_claim.h"
+#include "platform/linux/serial_devices.h"
 
 #include <sys/stat.h>
 

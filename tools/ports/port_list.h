@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/settings_text.h"
-#include "platform/temporary_ports.h"
+#include "platform/linux/temporary_ports.h"
 
 #include <functional>
 #include <string>

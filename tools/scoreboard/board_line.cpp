@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/serial_line.h"
+#include "platform/linux/serial_line.h"
 
 namespace scoreboard_sim {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "exclusive_flag_watch.h"
-#include "platform/pseudo_terminal.h"
+#include "platform/linux/pseudo_terminal.h"
 
 namespace scoreboard_sim {
 

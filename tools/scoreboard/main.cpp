@@ -16,7 +16,7 @@
 #include "display_mode.h"
 #include "frame_reader.h"
 #include "options.h"
-#include "platform/display_environment.h"
+#include "platform/linux/display_environment.h"
 #include "port_mapping.h"
 
 namespace {

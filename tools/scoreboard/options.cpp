@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/serial_devices.h"
+#include "platform/linux/serial_devices.h"
 
 namespace scoreboard_sim {
 

@@ -1,10 +1,10 @@
 // `korvane-scoreboard --map N`: COM<N> names the simulator's line only while the simulator runs.
-// The mapping is a temporary one (see platform/temporary_ports.h): the settings file is never
+// The mapping is a temporary one (see platform/linux/temporary_ports.h): the settings file is never
 // written, and the mapping ends with the process however it ends. On an end signal its entry is
 // removed at once rather than left for the next one to clear.
 #pragma once
 
-#include "platform/temporary_ports.h"
+#include "platform/linux/temporary_ports.h"
 
 #include <expected>
 #include <memory>

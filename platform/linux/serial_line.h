@@ -1,7 +1,7 @@
 // Line settings between the program's Dcb record and the terminal attributes of a tty.
 #pragma once
 
-#include "comm_structures.h"
+#include "platform/comm_structures.h"
 
 #include <termios.h>
 

@@ -1,6 +1,6 @@
 #include "settings_editor.h"
 
-#include "settings_store.h"
+#include "platform/settings_store.h"
 #include "unique_fd.h"
 
 #include <dirent.h>

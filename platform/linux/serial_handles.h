@@ -1,7 +1,7 @@
 // The open ports, by the handle numbers the program holds.
 #pragma once
 
-#include "comm_structures.h"
+#include "platform/comm_structures.h"
 
 #include <termios.h>
 

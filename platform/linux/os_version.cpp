@@ -1,4 +1,4 @@
-#include "os_version.h"
+#include "platform/os_version.h"
 
 #include <charconv>
 #include <sys/utsname.h>

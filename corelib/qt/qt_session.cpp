@@ -13,13 +13,13 @@
 
 #include "desktop_notifications.h"
 #include "display_check.h"
-#include "handler_times.h"
-#include "key_table.h"
+#include "corelib/handler_times.h"
+#include "corelib/key_table.h"
 #include "platform/settings_store.h"
-#include "platform/termination_signals.h"
+#include "platform/linux/termination_signals.h"
 #include "property_trace.h"
-#include "toolkit_session.h"
-#include "window_system.h"
+#include "corelib/toolkit_session.h"
+#include "corelib/window_system.h"
 
 namespace corelib {
 namespace {

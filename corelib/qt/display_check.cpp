@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/display_environment.h"
+#include "platform/linux/display_environment.h"
 
 namespace corelib {
 namespace {

@@ -1,4 +1,4 @@
-#include "window_system.h"
+#include "corelib/window_system.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,10 +16,10 @@
 
 #include "control_widgets.h"
 #include "deadline_timer.h"
-#include "event_dispatch.h"
+#include "corelib/event_dispatch.h"
 #include "form_widget.h"
-#include "key_router.h"
-#include "key_table.h"
+#include "corelib/key_router.h"
+#include "corelib/key_table.h"
 #include "qt_keys.h"
 #include "text_codec.h"
 

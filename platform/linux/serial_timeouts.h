@@ -1,7 +1,7 @@
 // How long ReadFile and WriteFile may wait, from the handle's CommTimeouts.
 #pragma once
 
-#include "comm_structures.h"
+#include "platform/comm_structures.h"
 
 #include <chrono>
 #include <cstdint>

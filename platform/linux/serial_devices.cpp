@@ -1,6 +1,6 @@
 #include "serial_devices.h"
 
-#include "settings_store.h"
+#include "platform/settings_store.h"
 
 namespace platform {
 

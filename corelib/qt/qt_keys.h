@@ -3,7 +3,7 @@
 
 #include <QKeyCombination>
 
-#include "key_binding.h"
+#include "corelib/key_binding.h"
 
 namespace corelib {
 

@@ -2,8 +2,8 @@
 // the port tool both ask here, so COMn means the same to both.
 #pragma once
 
-#include "com_port_name.h"
-#include "settings_text.h"
+#include "platform/com_port_name.h"
+#include "platform/settings_text.h"
 #include "temporary_ports.h"
 
 #include <expected>

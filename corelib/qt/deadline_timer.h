@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "deadline_schedule.h"
+#include "corelib/deadline_schedule.h"
 
 namespace corelib {
 

@@ -1,6 +1,6 @@
-#include "dll_functions.h"
+#include "platform/dll_functions.h"
 
-#include "ascii_case.h"
+#include "platform/ascii_case.h"
 #include "serial_functions.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 // Failures return 0 (CreateFileA: INVALID_HANDLE_VALUE) and set lastError(); successes leave it.
 #pragma once
 
-#include "comm_structures.h"
+#include "platform/comm_structures.h"
 #include "serial_errors.h"
 
 #include <cstdint>
