@@ -10,7 +10,7 @@ packages=(
   xvfb xdotool x11-utils imagemagick dbus-daemon dbus-bin
   clang-16 libclang-rt-16-dev
   qt6-svg-dev lintian desktop-file-utils appstream dpkg-dev file help2man man-db devscripts
-  g++-mingw-w64-i686-posix wine wine32:i386 nsis icoutils python3
+  g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine nsis icoutils python3
 )
 
 missing=()
