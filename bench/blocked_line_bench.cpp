@@ -20,7 +20,7 @@
 #include "app/routine_table.h"
 #include "app/start_up.h"
 #include "corelib/program_loader.h"
-#include "platform/linux/serial_write_counts.h"
+#include "platform/serial_write_counts.h"
 #include "support/headless_runtime.h"
 #include "support/pty_port.h"
 #include "ui/window_ids.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/linux/serial_write_counts.h"
+#include "platform/serial_write_counts.h"
 
 namespace corelib {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/port_reports.h"
+#include "platform/port_reports.h"
 
 namespace corelib {
 

@@ -1,12 +1,12 @@
 #include "serial_functions.h"
 
-#include "port_reports.h"
+#include "platform/port_reports.h"
 #include "serial_claim.h"
 #include "serial_devices.h"
 #include "serial_handles.h"
 #include "serial_line.h"
 #include "serial_timeouts.h"
-#include "serial_write_counts.h"
+#include "platform/serial_write_counts.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // A port lost while in use is told once, on standard error and to the listener the runtime
 // installs, with the port, its device and the reason; so is a port that does not open.
-#include "platform/linux/port_reports.h"
+#include "platform/port_reports.h"
 #include "platform/linux/serial_functions.h"
 
 #include "pty_port.h"

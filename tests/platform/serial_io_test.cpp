@@ -1,6 +1,6 @@
 // Moving bytes through an open port: contents, time-outs, hang-ups and purging.
 #include "platform/linux/serial_functions.h"
-#include "platform/linux/serial_write_counts.h"
+#include "platform/serial_write_counts.h"
 
 #include "pty_port.h"
 

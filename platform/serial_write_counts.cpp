@@ -1,4 +1,4 @@
-#include "serial_write_counts.h"
+#include "platform/serial_write_counts.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "port_reports.h"
+#include "platform/port_reports.h"
 
 #include <atomic>
 #include <cstdio>
