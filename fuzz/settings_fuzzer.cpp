@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/finding.h"
+#include "platform/linux/device_path.h"
 #include "platform/linux/serial_devices.h"
 #include "platform/settings_text.h"
 

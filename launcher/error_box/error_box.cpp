@@ -1,10 +1,11 @@
-#include "error_box.h"
+#include "platform/linux/error_box_library.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -34,3 +35,6 @@ extern "C" __attribute__((visibility("default"))) void korvaneShowErrorBox(const
                     QMessageBox::Ok);
     box.exec();
 }
+
+static_assert(std::is_same_v<decltype(&korvaneShowErrorBox), platform::ShowErrorBox>,
+              "the box is called through platform::ShowErrorBox");

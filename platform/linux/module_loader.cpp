@@ -101,7 +101,7 @@ std::expected<void, std::string> checkSharedObject(int fd) {
     return {};
 }
 
-std::expected<Module, std::string> Module::load(const std::filesystem::path& file) {
+std::expected<void*, std::string> loadCheckedLibrary(const std::filesystem::path& file) {
     // Non-blocking, so a FIFO put where the library should be cannot hold the open.
     UniqueFd fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (fd.get() < 0) return std::unexpected(file.string() + ": " + std::strerror(errno));
@@ -114,7 +114,13 @@ std::expected<Module, std::string> Module::load(const std::filesystem::path& fil
         const char* reason = dlerror();
         return std::unexpected(file.string() + ": " + (reason ? reason : "not loadable"));
     }
-    return Module(handle);
+    return handle;
+}
+
+std::expected<Module, std::string> Module::load(const std::filesystem::path& file) {
+    auto handle = loadCheckedLibrary(file);
+    if (!handle) return std::unexpected(std::move(handle.error()));
+    return Module(*handle);
 }
 
 Module::Module(Module&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}

@@ -15,10 +15,13 @@ std::optional<std::filesystem::path> executableDirectory();
 // its end: a regular file, an ELF shared object for this machine, every loadable segment inside.
 std::expected<void, std::string> checkSharedObject(int fd);
 
+// Opens the file once, checks it, and loads that same open file, so what was checked is what
+// gets mapped. The dynamic loader's handle; "FILE: reason" when the file is refused.
+std::expected<void*, std::string> loadCheckedLibrary(const std::filesystem::path& file);
+
 class Module {
 public:
-    // Opens the file once, checks it, and loads that same open file, so what was checked is
-    // what gets mapped.
+    // loadCheckedLibrary, kept by this object.
     static std::expected<Module, std::string> load(const std::filesystem::path& file);
     Module(Module&& other) noexcept;
     Module& operator=(Module&&) = delete;

@@ -1,15 +1,9 @@
 #include "serial_devices.h"
 
+#include "device_path.h"
 #include "platform/settings_store.h"
 
 namespace platform {
-
-bool isUsableDevicePath(std::string_view path) {
-    if (path.empty() || path.front() != '/') return false;
-    for (const unsigned char c : path)
-        if (c <= 0x20 || c == 0x7F) return false;
-    return true;
-}
 
 std::expected<PortDevice, std::string> deviceForPort(unsigned port, const SettingsLoad& settings,
                                                      const std::vector<TemporaryPort>& temporary) {

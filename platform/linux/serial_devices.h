@@ -37,7 +37,4 @@ std::expected<PortDevice, std::string> resolvePort(unsigned port);
 std::optional<std::string> serialDeviceForPort(unsigned port);
 std::optional<std::string> serialDeviceForPath(std::string_view path);
 
-// Whether `path` can name a device: absolute, without blanks or control characters.
-bool isUsableDevicePath(std::string_view path);
-
 } // namespace platform

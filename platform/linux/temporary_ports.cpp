@@ -1,6 +1,7 @@
 #include "temporary_ports.h"
 
-#include "serial_devices.h"
+#include "device_path.h"
+#include "platform/com_port_name.h"
 #include "unique_fd.h"
 
 #include <dirent.h>

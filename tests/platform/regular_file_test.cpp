@@ -1,6 +1,6 @@
 // The size bound of the careful file reader, also for files whose size the system does not know
 // in advance: /proc reports 0 bytes for files that hold text.
-#include "platform/linux/regular_file.h"
+#include "platform/regular_file.h"
 
 #include "support/case_names.h"
 #include "pty_port.h"

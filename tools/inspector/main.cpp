@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "image_source.h"
-#include "platform/linux/regular_file.h"
+#include "platform/regular_file.h"
 #include "reports.h"
 
 namespace {

@@ -1,6 +1,7 @@
 // korvane-ports: which device each COM number opens, and the [Ports] entries that choose them.
 #include "port_list.h"
 
+#include "platform/linux/device_path.h"
 #include "platform/linux/serial_devices.h"
 #include "platform/linux/settings_editor.h"
 #include "platform/settings_store.h"

@@ -1,8 +1,11 @@
-// The launcher's error box, in a library of its own on Qt Widgets: loaded only when the runtime
-// cannot be started, so a normal start brings no window system into the launcher.
+// The failure box on Linux lives in a library of its own on Qt Widgets (launcher/error_box/),
+// beside the launcher: loaded only when the runtime cannot be started, so a normal start brings
+// no window system into the launcher.
 #pragma once
 
-namespace launcher {
+namespace platform {
+
+inline constexpr const char* errorBoxLibrary = "korvane-error-box.so";
 
 // Shows a modal box with the error icon, the caption, the text and one OK button, and returns
 // when the user has closed it. When no display can be opened it ends the process with
@@ -10,4 +13,4 @@ namespace launcher {
 using ShowErrorBox = void (*)(const char* caption, const char* text, int noDisplayExit);
 inline constexpr const char* showErrorBoxName = "korvaneShowErrorBox";
 
-} // namespace launcher
+} // namespace platform
