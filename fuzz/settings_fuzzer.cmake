@@ -3,6 +3,7 @@ add_executable(settings_fuzzer settings_fuzzer.cpp
   ${repoRoot}/platform/settings_text.cpp
   ${repoRoot}/platform/linux/settings_store.cpp
   ${repoRoot}/platform/linux/regular_file.cpp
+  ${repoRoot}/platform/linux/device_path.cpp
   ${repoRoot}/platform/linux/serial_devices.cpp
   ${repoRoot}/platform/com_port_name.cpp
   ${repoRoot}/platform/linux/temporary_ports.cpp)

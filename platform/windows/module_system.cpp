@@ -10,7 +10,7 @@
 namespace platform {
 namespace {
 
-constexpr const char* installValue = "HKEY_CURRENT_USER\\Software\\Brevon\\Qel\\Install: value Path";
+constexpr const char* installKey = "HKEY_CURRENT_USER\\Software\\Brevon\\Qel\\Install";
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -76,9 +76,9 @@ public:
     std::expected<std::string, std::string> installFolder() override {
         const auto value = lookupSetting("Install", "Path");
         if (!value) return std::unexpected(value.error());
-        if (!*value) return std::unexpected(std::string(installValue) + " missing");
+        if (!*value) return std::unexpected(std::string(installKey) + ": no value Path");
         std::string folder = **value;
-        if (!isAbsolute(folder)) return std::unexpected(std::string(installValue) + " is not an absolute folder");
+        if (!isAbsolute(folder)) return std::unexpected(std::string(installKey) + ": value Path is not an absolute folder");
         if (!isSeparator(folder.back())) folder += '\\';
         return folder;
     }
