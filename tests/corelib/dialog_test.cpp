@@ -84,6 +84,7 @@ TEST_F(DialogTest, confirmHandlerMayDestroyItsOwnDialog) {
     EXPECT_EQ(raised, std::vector<std::uint32_t>{code::confirmSettings});
     EXPECT_TRUE(buttonAliveInItsHandler);
     EXPECT_EQ(settingsWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(); // the window system's disposal, then the deletion it asks for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull()) << "the destroyed dialog was never deleted";
 }
@@ -134,7 +135,7 @@ TEST_F(DialogTest, mainWindowTimersTickWhileTheDialogIsOpen) {
 // The settings button opens the dialog from its click handler; the program then closes the
 // start window underneath it. Both go, and the program's loop ends.
 TEST_F(DialogTest, closingTheStartWindowUnderADialogEndsTheLoop) {
-    QPointer<QWidget> mainWindow = system.widgetFor(m::id, m::self.unitId);
+    QPointer<QWidget> mainWindow = widgetFor(system, m::id, m::self.unitId);
     QPointer<QWidget> dialog;
     bool loadReturned = false;
     bool mainWindowAliveAfterLoad = false;
@@ -154,7 +155,8 @@ TEST_F(DialogTest, closingTheStartWindowUnderADialogEndsTheLoop) {
     EXPECT_TRUE(loadReturned);
     EXPECT_TRUE(mainWindowAliveAfterLoad) << "the main window was deleted under its own button's handler";
     EXPECT_EQ(settingsWindow(), nullptr);
-    EXPECT_EQ(system.widgetFor(m::id, m::self.unitId), nullptr);
+    EXPECT_EQ(widgetFor(system, m::id, m::self.unitId), nullptr);
+    QCoreApplication::sendPostedEvents(); // the window system's disposal, then the deletion it asks for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(mainWindow.isNull());
     EXPECT_TRUE(dialog.isNull());
@@ -182,19 +184,20 @@ TEST(WindowSystemDialogs, windowDestroyedUnderADialogOutlivesTheHandlerThatOpene
                          {}});
     ASSERT_TRUE(system->loadStartWindow(m::id));
     ASSERT_TRUE(system->loadWindow(secondId));
-    second = system->widgetFor(secondId, m::self.unitId);
-    QTest::mouseClick(system->widgetFor(secondId, m::按钮6.unitId), Qt::LeftButton);
+    second = widgetFor(*system, secondId, m::self.unitId);
+    QTest::mouseClick(widgetFor(*system, secondId, m::按钮6.unitId), Qt::LeftButton);
     EXPECT_TRUE(secondAliveAfterLoad) << "deleted while its button was still raising the event";
-    EXPECT_EQ(system->widgetFor(secondId, m::self.unitId), nullptr);
+    EXPECT_EQ(widgetFor(*system, secondId, m::self.unitId), nullptr);
+    QCoreApplication::sendPostedEvents(); // the window system's disposal, then the deletion it asks for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
-    EXPECT_NE(system->widgetFor(m::id, m::self.unitId), nullptr);
+    EXPECT_NE(widgetFor(*system, m::id, m::self.unitId), nullptr);
 }
 
 TEST_F(DialogTest, destroyingAWindowThatIsNotOpenDoesNothing) {
     system.destroyWindow(s::id);
     system.destroyWindow(0x12345678);
-    EXPECT_NE(system.widgetFor(m::id, m::self.unitId), nullptr);
+    EXPECT_NE(widgetFor(system, m::id, m::self.unitId), nullptr);
 }
 
 TEST(WindowSystemWindows, ownUnitIdComesFromTheWindowsOwnRecord) {

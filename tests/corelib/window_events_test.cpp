@@ -43,7 +43,7 @@ TEST(WindowSystemEvents, onlyClickBindingsAreRaisedInStoredOrder) {
     std::vector<std::uint32_t> raised;
     WindowSystem system(forms, EventSink{[&](std::uint32_t h) { raised.push_back(h); }, {}});
     ASSERT_TRUE(system.loadStartWindow(7));
-    qobject_cast<QPushButton*>(system.widgetFor(7, 2))->click();
+    qobject_cast<QPushButton*>(widgetFor(system, 7, 2))->click();
     EXPECT_EQ(raised, (std::vector<std::uint32_t>{0x30, 0x10}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(TimerTest, zeroIntervalNeverTicks) {
 }
 
 TEST_F(MainWindowTest, messageLoopEndsWhenTheStartWindowCloses) {
-    QWidget* window = system.widgetFor(m::self.windowId, m::self.unitId);
+    QWidget* window = widgetFor(system, m::self.windowId, m::self.unitId);
     bool closedByWatchdog = false;
     QTimer::singleShot(0, window, [window] { window->close(); });
     QTimer::singleShot(5000, [&] {
@@ -126,7 +126,7 @@ TEST_F(MainWindowTest, messageLoopEndsWhenTheStartWindowCloses) {
     });
     system.runMessageLoop();
     EXPECT_FALSE(closedByWatchdog);
-    EXPECT_EQ(system.widgetFor(m::self.windowId, m::self.unitId), nullptr);
+    EXPECT_EQ(widgetFor(system, m::self.windowId, m::self.unitId), nullptr);
     system.runMessageLoop(); // nothing open any more: returns at once
 }
 
@@ -148,8 +148,8 @@ TEST(WindowSystemLoop, anotherWindowClosingDoesNotEndIt) {
     WindowSystem system(forms, {});
     ASSERT_TRUE(system.loadStartWindow(forms[0].windowId));
     ASSERT_TRUE(system.loadStartWindow(second.windowId));
-    QWidget* start = system.widgetFor(forms[0].windowId, m::self.unitId);
-    QWidget* other = system.widgetFor(second.windowId, m::self.unitId);
+    QWidget* start = widgetFor(system, forms[0].windowId, m::self.unitId);
+    QWidget* other = widgetFor(system, second.windowId, m::self.unitId);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(other, start);
 
