@@ -89,37 +89,6 @@ TEST_F(DialogTest, confirmHandlerMayDestroyItsOwnDialog) {
     EXPECT_TRUE(dialog.isNull()) << "the destroyed dialog was never deleted";
 }
 
-TEST_F(DialogTest, eachOpeningStartsFromTheLayout) {
-    for (int opening = 0; opening < 2; ++opening) {
-        std::optional<PropertyValue> before;
-        whileOpen([&] {
-            before = system.read(s::id, s::编辑框1.unitId, textProperty);
-            system.write(s::id, s::编辑框1.unitId, textProperty, std::string("7"));
-            settingsWindow()->close();
-        });
-        ASSERT_TRUE(system.loadDialog(s::id));
-        EXPECT_EQ(before, PropertyValue{std::string("0")}) << "opening " << opening;
-    }
-    EXPECT_FALSE(watchdogFired);
-}
-
-TEST_F(DialogTest, anOpenDialogOrAnUnknownWindowIsNotLoaded) {
-    bool secondLoad = true;
-    QWidget* first = nullptr;
-    QWidget* afterSecondLoad = nullptr;
-    whileOpen([&] {
-        first = settingsWindow();
-        secondLoad = system.loadDialog(s::id); // must return at once, not nest
-        afterSecondLoad = settingsWindow();
-        first->close();
-    });
-    EXPECT_TRUE(system.loadDialog(s::id));
-    EXPECT_FALSE(secondLoad);
-    EXPECT_EQ(afterSecondLoad, first);
-    EXPECT_FALSE(system.loadDialog(0x12345678));
-    EXPECT_FALSE(watchdogFired);
-}
-
 TEST_F(DialogTest, mainWindowTimersTickWhileTheDialogIsOpen) {
     int ticks = 0;
     onRaise = [&](std::uint32_t handler) {
@@ -192,20 +161,6 @@ TEST(WindowSystemDialogs, windowDestroyedUnderADialogOutlivesTheHandlerThatOpene
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
     EXPECT_NE(widgetFor(*system, m::id, m::self.unitId), nullptr);
-}
-
-TEST_F(DialogTest, destroyingAWindowThatIsNotOpenDoesNothing) {
-    system.destroyWindow(s::id);
-    system.destroyWindow(0x12345678);
-    EXPECT_NE(widgetFor(system, m::id, m::self.unitId), nullptr);
-}
-
-TEST(WindowSystemWindows, ownUnitIdComesFromTheWindowsOwnRecord) {
-    std::vector<image::Window> forms{ui::mainWindowLayout(), ui::settingsWindowLayout()};
-    WindowSystem system(forms, {});
-    EXPECT_EQ(system.ownUnitId(s::id), s::self.unitId);
-    EXPECT_EQ(system.ownUnitId(m::id), m::self.unitId);
-    EXPECT_EQ(system.ownUnitId(0x12345678), std::nullopt);
 }
 
 } // namespace

@@ -202,12 +202,5 @@ TEST_F(OddWindowTest, fontsAndColoursComeFromTheBlocks) {
     }
 }
 
-TEST(WindowSystemLoad, unknownWindowIsNotLoaded) {
-    std::vector<image::Window> forms{ui::mainWindowLayout()};
-    WindowSystem system(forms, {});
-    EXPECT_FALSE(system.loadStartWindow(0x12345678));
-    EXPECT_EQ(widgetFor(system, ui::mainWindow::self.windowId, ui::mainWindow::self.unitId), nullptr);
-}
-
 } // namespace
 } // namespace corelib

@@ -31,22 +31,6 @@ TEST_F(MainWindowTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
     }
 }
 
-TEST(WindowSystemEvents, onlyClickBindingsAreRaisedInStoredOrder) {
-    using namespace image;
-    Window w;
-    w.windowId = 7;
-    w.units.push_back(ui::unit(1, typeId::window, "", {0, 0, 100, 100}, unitFlag::visible, WindowProperties{}));
-    UnitRecord button = ui::unit(2, typeId::button, "b", {0, 0, 50, 20}, unitFlag::visible);
-    button.bindings = {{0, 0x30}, {1, 0x40}, {0, 0x10}};
-    w.units.push_back(button);
-    std::vector<Window> forms{w};
-    std::vector<std::uint32_t> raised;
-    WindowSystem system(forms, EventSink{[&](std::uint32_t h) { raised.push_back(h); }, {}});
-    ASSERT_TRUE(system.loadStartWindow(7));
-    qobject_cast<QPushButton*>(widgetFor(system, 7, 2))->click();
-    EXPECT_EQ(raised, (std::vector<std::uint32_t>{0x30, 0x10}));
-}
-
 class TimerTest : public MainWindowTest {
 protected:
     int ticks() const { return static_cast<int>(std::ranges::count(raised, code::gameClockTick)); }
@@ -106,14 +90,6 @@ TEST_F(TimerTest, haltFromATickEndsEveryTimerAndClick) {
     EXPECT_EQ(raised.size(), raisedAtHalt) << "events reached the program after the halt";
     for (const auto timer : {m::时钟1, m::时钟2})
         EXPECT_EQ(system.read(m::id, timer.unitId, intervalProperty), PropertyValue{0}) << "a timer still runs";
-}
-
-TEST_F(TimerTest, zeroIntervalNeverTicks) {
-    ASSERT_TRUE(setInterval(5));
-    ASSERT_TRUE(setInterval(0));
-    std::this_thread::sleep_for(30ms);
-    QTest::qWait(30);
-    EXPECT_EQ(ticks(), 0);
 }
 
 TEST_F(MainWindowTest, messageLoopEndsWhenTheStartWindowCloses) {

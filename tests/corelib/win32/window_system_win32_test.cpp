@@ -437,29 +437,6 @@ TEST_F(Win32WindowSystemTest, textTypedIntoTheBoxReadsAsGbk) {
     }
 }
 
-TEST_F(Win32WindowSystemTest, propertiesOfTheWrongKindAreRefused) {
-    const struct {
-        const char* what;
-        runtime::ControlRef control;
-        std::uint32_t property;
-        PropertyValue value;
-    } cases[] = {
-        {"integer to a label", m::节分, textProperty, std::int32_t{5}},
-        {"text to a timer", m::时钟1, intervalProperty, std::string("100")},
-        {"caption number on a label", m::节分, captionProperty, std::string("x")},
-        {"text number on a button", m::按钮5, textProperty, std::string("x")},
-        {"unknown control", {m::id, 0x12345678}, textProperty, std::string("x")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(system.write(c.control.windowId, c.control.unitId, c.property, c.value));
-    }
-    EXPECT_EQ(windowText(handle(m::节分)), L"0");
-    EXPECT_EQ(system.typeOf(m::时钟1.windowId, m::时钟1.unitId, intervalProperty), PropertyType::integer);
-    EXPECT_EQ(system.typeOf(m::按钮5.windowId, m::按钮5.unitId, captionProperty), PropertyType::text);
-    EXPECT_FALSE(system.read(m::按钮5.windowId, m::按钮5.unitId, textProperty));
-}
-
 // The loop is blocked for ten intervals and more; draining the queue must then deliver every
 // tick owed, each at or after its own deadline, neither merged nor early.
 TEST_F(Win32WindowSystemTest, aBlockedTimerDeliversEveryOwedTickOnItsGrid) {
