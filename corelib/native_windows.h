@@ -75,6 +75,9 @@ public:
     // The text a control shows: a label's or edit box's text, a button's caption.
     virtual std::string text(NativeHandle control) const = 0;
     virtual void setText(NativeHandle control, std::string_view utf8) = 0;
+    // Whether the control still shows `utf8`, the text last given to setText: cheaper than text(),
+    // for the reads of every clock tick.
+    virtual bool stillShows(NativeHandle control, std::string_view utf8) const = 0;
     virtual bool enabled(NativeHandle control) const = 0;
     // Empty: no tip.
     virtual void setToolTip(NativeHandle form, NativeHandle control, std::string_view utf8) = 0;

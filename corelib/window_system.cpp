@@ -314,9 +314,9 @@ std::optional<PropertyValue> WindowSystem::read(std::uint32_t windowId, std::uin
     case PropertyType::integer: return PropertyValue{control->timer->interval()};
     case PropertyType::text: {
         if (!control->handle) return std::nullopt;
-        const std::string shown = state_->native->text(control->handle);
-        if (shown == control->shownText && !control->writtenBytes.empty()) return PropertyValue{control->writtenBytes};
-        return PropertyValue{image::utf8ToGbkLenient(shown)};
+        if (!control->writtenBytes.empty() && state_->native->stillShows(control->handle, control->shownText))
+            return PropertyValue{control->writtenBytes};
+        return PropertyValue{image::utf8ToGbkLenient(state_->native->text(control->handle))};
     }
     case PropertyType::none: break;
     }

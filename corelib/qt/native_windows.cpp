@@ -1,5 +1,6 @@
 #include "corelib/native_windows.h"
 
+#include <QAnyStringView>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -121,6 +122,10 @@ public:
 
     std::string text(NativeHandle control) const override { return controlText(widgetOf(control)).toStdString(); }
     void setText(NativeHandle control, std::string_view utf8) override { setControlText(widgetOf(control), textOf(utf8)); }
+    bool stillShows(NativeHandle control, std::string_view utf8) const override {
+        return QAnyStringView::equal(controlText(widgetOf(control)),
+                                     QUtf8StringView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    }
     bool enabled(NativeHandle control) const override { return widgetOf(control)->isEnabled(); }
     void setToolTip(NativeHandle, NativeHandle control, std::string_view utf8) override {
         widgetOf(control)->setToolTip(textOf(utf8));

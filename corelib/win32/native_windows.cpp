@@ -79,6 +79,7 @@ struct Control {
     HWND form = nullptr;
     ControlLook look;
     NativeControlEvents events;
+    std::wstring shown; // the text last set
 };
 
 class Win32NativeWindows;
@@ -201,9 +202,12 @@ public:
         return win32::utf8FromWide(win32::controlText(handleOf(control)));
     }
     void setText(NativeHandle control, std::string_view utf8) override {
-        const auto it = controls_.find(handleOf(control));
-        win32::setControlText(handleOf(control), win32::wideFromUtf8(utf8),
-                              it != controls_.end() && it->second.look.transparent);
+        Control& c = controls_.at(handleOf(control));
+        c.shown = win32::wideFromUtf8(utf8);
+        win32::setControlText(handleOf(control), c.shown, c.look.transparent);
+    }
+    bool stillShows(NativeHandle control, std::string_view) const override {
+        return win32::controlText(handleOf(control)) == controls_.at(handleOf(control)).shown;
     }
     bool enabled(NativeHandle control) const override { return IsWindowEnabled(handleOf(control)) != FALSE; }
     void setToolTip(NativeHandle form, NativeHandle control, std::string_view utf8) override;

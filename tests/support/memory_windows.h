@@ -47,6 +47,7 @@ public:
     void destroy(NativeHandle form) override { formAt(form).destroyed = true; }
     std::string text(NativeHandle control) const override { return controlAt(control).text; }
     void setText(NativeHandle control, std::string_view utf8) override { controlAt(control).text = utf8; }
+    bool stillShows(NativeHandle control, std::string_view utf8) const override { return controlAt(control).text == utf8; }
     bool enabled(NativeHandle control) const override { return controlAt(control).enabled; }
     void setToolTip(NativeHandle, NativeHandle control, std::string_view utf8) override {
         controlAt(control).toolTip = utf8;
