@@ -1,23 +1,6 @@
-# The Windows build (cross-built with cmake/mingw-w64-i686.cmake): the executable, the runtime
-# library's shared parts and the unit suites that hold no toolkit or platform code. No Qt here.
+# The Windows build (cross-built with cmake/mingw-w64-i686.cmake) around the shared folders: the
+# .exe's resources, the image writer, the tests under Wine, the zip and the installer. No Qt here.
 
-# Programs the build and the tests run go through Wine in the build's own 32-bit prefix, made on
-# first use (scripts/wine-prefix.sh), so nothing touches the user's ~/.wine.
-set(KORVANE_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix CACHE PATH "Wine prefix the build and its tests run in")
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${KORVANE_WINE_PREFIX})
-
-include(cmake/folder_headers.cmake)
-
-add_subdirectory(image)
-add_subdirectory(runtime)
-add_subdirectory(platform)
-add_subdirectory(corelib)
-add_subdirectory(ui)
-add_subdirectory(clock)
-add_subdirectory(serial)
-add_subdirectory(link)
-add_subdirectory(app)
-add_subdirectory(launcher)
 include(resources/windows/resources.cmake)
 add_subdirectory(tools/image_writer)
 

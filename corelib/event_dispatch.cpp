@@ -20,6 +20,11 @@ void EventDispatch::raiseBound(const std::vector<image::Binding>& bindings, std:
     }
 }
 
+bool isVisualKind(std::uint32_t typeId) {
+    return typeId == image::typeId::label || typeId == image::typeId::transparentLabel ||
+           typeId == image::typeId::editBox || typeId == image::typeId::button || typeId == image::typeId::spinner;
+}
+
 PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property) {
     constexpr std::uint32_t textProperty = runtime::number(runtime::Property::text); // a timer's interval too
     constexpr std::uint32_t captionProperty = runtime::number(runtime::Property::caption);

@@ -46,6 +46,9 @@ private:
     std::function<void()> onOutermostReturn_;
 };
 
+// Whether `typeId` is a kind that the toolkit shows (label, edit box, button, spinner).
+bool isVisualKind(std::uint32_t typeId);
+
 // What property `property` of a control of kind `typeId` holds, if it has one.
 PropertyType propertyTypeOf(std::uint32_t typeId, std::uint32_t property);
 

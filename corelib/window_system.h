@@ -1,6 +1,6 @@
 // The runtime's window system: windows and controls built from decoded window-layout records,
-// their properties, their timers and the message loop, on Qt Widgets or on plain Win32 (one
-// backend per build). It knows the layout's control kinds, never what the application does with
+// their properties, their timers and the message loop, over one toolkit's native windows
+// (native_windows.h). It knows the layout's control kinds, never what the application does with
 // them.
 #pragma once
 
@@ -16,20 +16,10 @@
 #include "image/window_layout.h"
 #include "key_binding.h"
 
-#if defined(_WIN32)
-struct HWND__; // the window handle of <windows.h>
-#else
-class QWidget;
-#endif
-
 namespace corelib {
 
-// The backend's own object for a window or a control, handed out to tests only.
-#if defined(_WIN32)
-using NativeControl = HWND__*;
-#else
-using NativeControl = QWidget*;
-#endif
+class NativeWindows;
+using NativeHandle = void*; // as native_windows.h has it
 
 // A text property is GBK bytes; an integer property (a timer's interval) a signed 32-bit value.
 using PropertyValue = std::variant<std::string, std::int32_t>;
@@ -44,8 +34,11 @@ struct EventSink {
 
 class WindowSystem {
 public:
-    // On Qt, needs a QApplication to exist. `forms` must outlive the window system.
+    // On the build's toolkit; on Qt, needs a QApplication to exist. `forms` must outlive the
+    // window system.
     WindowSystem(std::span<const image::Window> forms, EventSink events);
+    // On the toolkit given.
+    WindowSystem(std::span<const image::Window> forms, EventSink events, std::unique_ptr<NativeWindows> native);
     ~WindowSystem();
     WindowSystem(const WindowSystem&) = delete;
     WindowSystem& operator=(const WindowSystem&) = delete;
@@ -100,8 +93,9 @@ public:
     // box runs a loop of its own: halt() first.
     static void showRuntimeError(std::uint32_t code, std::uint32_t routine, std::uint32_t position);
 
-    // For tests: the widget or window handle that stands for a window or a control, or null.
-    NativeControl widgetFor(std::uint32_t windowId, std::uint32_t unitId) const;
+    // For tests: the toolkit's object that stands for a window or a control, or null. Each
+    // toolkit folder's native_handle.h gives it its own type.
+    NativeHandle nativeHandleFor(std::uint32_t windowId, std::uint32_t unitId) const;
 
 private:
     struct State;

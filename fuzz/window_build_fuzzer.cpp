@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corelib/qt/text_codec.h"
+#include "corelib/qt/native_handle.h"
 #include "corelib/window_system.h"
 #include "fuzz/finding.h"
 #include "image/window_layout_reader.h"
@@ -49,7 +50,7 @@ QApplication* application = nullptr;
 
 void checkWindow(corelib::WindowSystem& system, const image::Window& form) {
     requireHolds(system.loadWindow(form.windowId), "a window with records opens");
-    QWidget* window = system.widgetFor(form.windowId, form.self().unitId);
+    QWidget* window = widgetFor(system, form.windowId, form.self().unitId);
     requireHolds(window != nullptr && window->isWindow(), "the window's own record names its window");
 
     // A unit id names the last control built for it; kinds the window system does not know are
@@ -60,7 +61,7 @@ void checkWindow(corelib::WindowSystem& system, const image::Window& form) {
             (isVisual(form.units[i].typeId) || form.units[i].typeId == typeId::timer))
             byId[form.units[i].unitId] = &form.units[i];
     for (const auto& [unitId, unit] : byId) {
-        QWidget* widget = system.widgetFor(form.windowId, unitId);
+        QWidget* widget = widgetFor(system, form.windowId, unitId);
         if (isVisual(unit->typeId))
             requireHolds(widget != nullptr && widget->window() == window,
                          "every visual control has a widget in its window");
@@ -112,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             checkWindow(system, form);
             for (const auto& unit : form.units)
-                if (QWidget* widget = system.widgetFor(form.windowId, unit.unitId)) built.emplace_back(widget);
+                if (QWidget* widget = widgetFor(system, form.windowId, unit.unitId)) built.emplace_back(widget);
         }
         QCoreApplication::processEvents();
         system.closeAll();

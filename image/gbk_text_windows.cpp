@@ -1,6 +1,7 @@
 #include "gbk_text.h"
 
 #include <cstdint>
+#include <string>
 #include <windows.h>
 
 namespace image {
@@ -43,9 +44,32 @@ bool convertOne(std::string_view in, const Encoding& from, const Encoding& to, s
     return true;
 }
 
-// Character by character, so an error names the offset of the first byte without a counterpart.
+// The whole text in two calls, the common case; false when some character has no counterpart.
+bool convertWhole(std::string_view in, const Encoding& from, const Encoding& to, std::string& out) {
+    // A lead byte 0xFF starts nothing in GBK, whatever the code page's table says.
+    if (from.codePage == gbkCodePage && in.find('\xff') != std::string_view::npos) return false;
+    const int size = static_cast<int>(in.size());
+    const int units = MultiByteToWideChar(from.codePage, MB_ERR_INVALID_CHARS, in.data(), size, nullptr, 0);
+    if (units <= 0) return false;
+    std::wstring wide(static_cast<std::size_t>(units), L'\0');
+    MultiByteToWideChar(from.codePage, MB_ERR_INVALID_CHARS, in.data(), size, wide.data(), units);
+    const bool toUtf8 = to.codePage == CP_UTF8;
+    const DWORD flags = toUtf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    const int length =
+        WideCharToMultiByte(to.codePage, flags, wide.data(), units, nullptr, 0, nullptr, toUtf8 ? nullptr : &usedDefault);
+    if (length <= 0 || usedDefault) return false;
+    out.resize(static_cast<std::size_t>(length));
+    WideCharToMultiByte(to.codePage, flags, wide.data(), units, out.data(), length, nullptr, nullptr);
+    return true;
+}
+
+// Character by character where the whole text does not convert, so an error names the offset of
+// the first byte without a counterpart.
 std::expected<std::string, std::string> convert(std::string_view in, const Encoding& from, const Encoding& to) {
     std::string out;
+    if (in.empty() || convertWhole(in, from, to, out)) return out;
+    out.clear();
     out.reserve(in.size() * 2);
     for (std::size_t i = 0; i < in.size();) {
         const std::size_t length = characterLength(from, static_cast<std::uint8_t>(in[i]));

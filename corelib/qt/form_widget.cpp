@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <variant>
 
-#include "control_widgets.h"
+#include "controls.h"
 #include "text_codec.h"
 
 namespace corelib {

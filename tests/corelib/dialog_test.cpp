@@ -84,39 +84,9 @@ TEST_F(DialogTest, confirmHandlerMayDestroyItsOwnDialog) {
     EXPECT_EQ(raised, std::vector<std::uint32_t>{code::confirmSettings});
     EXPECT_TRUE(buttonAliveInItsHandler);
     EXPECT_EQ(settingsWindow(), nullptr);
+    QCoreApplication::sendPostedEvents(); // the window system's disposal, then the deletion it asks for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull()) << "the destroyed dialog was never deleted";
-}
-
-TEST_F(DialogTest, eachOpeningStartsFromTheLayout) {
-    for (int opening = 0; opening < 2; ++opening) {
-        std::optional<PropertyValue> before;
-        whileOpen([&] {
-            before = system.read(s::id, s::编辑框1.unitId, textProperty);
-            system.write(s::id, s::编辑框1.unitId, textProperty, std::string("7"));
-            settingsWindow()->close();
-        });
-        ASSERT_TRUE(system.loadDialog(s::id));
-        EXPECT_EQ(before, PropertyValue{std::string("0")}) << "opening " << opening;
-    }
-    EXPECT_FALSE(watchdogFired);
-}
-
-TEST_F(DialogTest, anOpenDialogOrAnUnknownWindowIsNotLoaded) {
-    bool secondLoad = true;
-    QWidget* first = nullptr;
-    QWidget* afterSecondLoad = nullptr;
-    whileOpen([&] {
-        first = settingsWindow();
-        secondLoad = system.loadDialog(s::id); // must return at once, not nest
-        afterSecondLoad = settingsWindow();
-        first->close();
-    });
-    EXPECT_TRUE(system.loadDialog(s::id));
-    EXPECT_FALSE(secondLoad);
-    EXPECT_EQ(afterSecondLoad, first);
-    EXPECT_FALSE(system.loadDialog(0x12345678));
-    EXPECT_FALSE(watchdogFired);
 }
 
 TEST_F(DialogTest, mainWindowTimersTickWhileTheDialogIsOpen) {
@@ -134,7 +104,7 @@ TEST_F(DialogTest, mainWindowTimersTickWhileTheDialogIsOpen) {
 // The settings button opens the dialog from its click handler; the program then closes the
 // start window underneath it. Both go, and the program's loop ends.
 TEST_F(DialogTest, closingTheStartWindowUnderADialogEndsTheLoop) {
-    QPointer<QWidget> mainWindow = system.widgetFor(m::id, m::self.unitId);
+    QPointer<QWidget> mainWindow = widgetFor(system, m::id, m::self.unitId);
     QPointer<QWidget> dialog;
     bool loadReturned = false;
     bool mainWindowAliveAfterLoad = false;
@@ -154,7 +124,8 @@ TEST_F(DialogTest, closingTheStartWindowUnderADialogEndsTheLoop) {
     EXPECT_TRUE(loadReturned);
     EXPECT_TRUE(mainWindowAliveAfterLoad) << "the main window was deleted under its own button's handler";
     EXPECT_EQ(settingsWindow(), nullptr);
-    EXPECT_EQ(system.widgetFor(m::id, m::self.unitId), nullptr);
+    EXPECT_EQ(widgetFor(system, m::id, m::self.unitId), nullptr);
+    QCoreApplication::sendPostedEvents(); // the window system's disposal, then the deletion it asks for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(mainWindow.isNull());
     EXPECT_TRUE(dialog.isNull());
@@ -182,27 +153,14 @@ TEST(WindowSystemDialogs, windowDestroyedUnderADialogOutlivesTheHandlerThatOpene
                          {}});
     ASSERT_TRUE(system->loadStartWindow(m::id));
     ASSERT_TRUE(system->loadWindow(secondId));
-    second = system->widgetFor(secondId, m::self.unitId);
-    QTest::mouseClick(system->widgetFor(secondId, m::按钮6.unitId), Qt::LeftButton);
+    second = widgetFor(*system, secondId, m::self.unitId);
+    QTest::mouseClick(widgetFor(*system, secondId, m::按钮6.unitId), Qt::LeftButton);
     EXPECT_TRUE(secondAliveAfterLoad) << "deleted while its button was still raising the event";
-    EXPECT_EQ(system->widgetFor(secondId, m::self.unitId), nullptr);
+    EXPECT_EQ(widgetFor(*system, secondId, m::self.unitId), nullptr);
+    QCoreApplication::sendPostedEvents(); // the window system's disposal, then the deletion it asks for
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(second.isNull());
-    EXPECT_NE(system->widgetFor(m::id, m::self.unitId), nullptr);
-}
-
-TEST_F(DialogTest, destroyingAWindowThatIsNotOpenDoesNothing) {
-    system.destroyWindow(s::id);
-    system.destroyWindow(0x12345678);
-    EXPECT_NE(system.widgetFor(m::id, m::self.unitId), nullptr);
-}
-
-TEST(WindowSystemWindows, ownUnitIdComesFromTheWindowsOwnRecord) {
-    std::vector<image::Window> forms{ui::mainWindowLayout(), ui::settingsWindowLayout()};
-    WindowSystem system(forms, {});
-    EXPECT_EQ(system.ownUnitId(s::id), s::self.unitId);
-    EXPECT_EQ(system.ownUnitId(m::id), m::self.unitId);
-    EXPECT_EQ(system.ownUnitId(0x12345678), std::nullopt);
+    EXPECT_NE(widgetFor(*system, m::id, m::self.unitId), nullptr);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "corelib/key_names.h"
-#include "corelib/qt/qt_keys.h"
+#include "corelib/qt/key_events.h"
 
 namespace corelib {
 namespace {

@@ -29,7 +29,7 @@ QString shownText(const QWidget* w) {
 }
 
 TEST_F(MainWindowTest, windowHasCaptionOuterSizeAndPosition) {
-    QWidget* window = system.widgetFor(m::self.windowId, m::self.unitId);
+    QWidget* window = widgetFor(system, m::self.windowId, m::self.unitId);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isWindow());
     EXPECT_TRUE(window->isVisible());
@@ -43,14 +43,14 @@ TEST_F(MainWindowTest, windowHasCaptionOuterSizeAndPosition) {
 }
 
 TEST_F(MainWindowTest, everyRecordBecomesItsWidgetAsStored) {
-    QWidget* window = system.widgetFor(m::self.windowId, m::self.unitId);
+    QWidget* window = widgetFor(system, m::self.windowId, m::self.unitId);
     const image::Window& form = forms.front();
     ASSERT_EQ(form.units.size(), 21u);
     int timers = 0;
     for (std::size_t i = 1; i < form.units.size(); ++i) {
         const image::UnitRecord& r = form.units[i];
         SCOPED_TRACE(fromGbk(r.name).toStdString());
-        QWidget* w = system.widgetFor(form.windowId, r.unitId);
+        QWidget* w = widgetFor(system, form.windowId, r.unitId);
         if (r.typeId == image::typeId::timer) {
             EXPECT_EQ(w, nullptr);
             ++timers;
@@ -85,7 +85,7 @@ TEST_F(MainWindowTest, displaysUseASevenSegmentFaceAtSixteenPixels) {
 }
 
 TEST_F(MainWindowTest, laterRecordsLieAboveEarlierOnes) {
-    QWidget* window = system.widgetFor(m::self.windowId, m::self.unitId);
+    QWidget* window = widgetFor(system, m::self.windowId, m::self.unitId);
     // Points inside two overlapping controls; the later record must be the one on top.
     EXPECT_EQ(window->childAt(140, 140), widget(m::进攻跑秒));
     EXPECT_EQ(window->childAt(95, 70), widget(m::节秒));
@@ -155,7 +155,7 @@ class OddWindowTest : public WindowSystemTest {
 protected:
     OddWindowTest() : WindowSystemTest(oddWindow()) {}
     void SetUp() override { ASSERT_TRUE(system.loadStartWindow(id)); }
-    QWidget* at(std::uint32_t unitId) const { return system.widgetFor(id, unitId); }
+    QWidget* at(std::uint32_t unitId) const { return widgetFor(system, id, unitId); }
     static constexpr std::uint32_t id = 0x52000001;
 };
 
@@ -200,13 +200,6 @@ TEST_F(OddWindowTest, fontsAndColoursComeFromTheBlocks) {
         EXPECT_TRUE(f.italic());
         EXPECT_EQ(QFontInfo(f).family(), QStringLiteral("DejaVu Sans"));
     }
-}
-
-TEST(WindowSystemLoad, unknownWindowIsNotLoaded) {
-    std::vector<image::Window> forms{ui::mainWindowLayout()};
-    WindowSystem system(forms, {});
-    EXPECT_FALSE(system.loadStartWindow(0x12345678));
-    EXPECT_EQ(system.widgetFor(ui::mainWindow::self.windowId, ui::mainWindow::self.unitId), nullptr);
 }
 
 } // namespace

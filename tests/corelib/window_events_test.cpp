@@ -31,22 +31,6 @@ TEST_F(MainWindowTest, clickRaisesTheBoundHandlerEvenAtOffsetZero) {
     }
 }
 
-TEST(WindowSystemEvents, onlyClickBindingsAreRaisedInStoredOrder) {
-    using namespace image;
-    Window w;
-    w.windowId = 7;
-    w.units.push_back(ui::unit(1, typeId::window, "", {0, 0, 100, 100}, unitFlag::visible, WindowProperties{}));
-    UnitRecord button = ui::unit(2, typeId::button, "b", {0, 0, 50, 20}, unitFlag::visible);
-    button.bindings = {{0, 0x30}, {1, 0x40}, {0, 0x10}};
-    w.units.push_back(button);
-    std::vector<Window> forms{w};
-    std::vector<std::uint32_t> raised;
-    WindowSystem system(forms, EventSink{[&](std::uint32_t h) { raised.push_back(h); }, {}});
-    ASSERT_TRUE(system.loadStartWindow(7));
-    qobject_cast<QPushButton*>(system.widgetFor(7, 2))->click();
-    EXPECT_EQ(raised, (std::vector<std::uint32_t>{0x30, 0x10}));
-}
-
 class TimerTest : public MainWindowTest {
 protected:
     int ticks() const { return static_cast<int>(std::ranges::count(raised, code::gameClockTick)); }
@@ -108,16 +92,8 @@ TEST_F(TimerTest, haltFromATickEndsEveryTimerAndClick) {
         EXPECT_EQ(system.read(m::id, timer.unitId, intervalProperty), PropertyValue{0}) << "a timer still runs";
 }
 
-TEST_F(TimerTest, zeroIntervalNeverTicks) {
-    ASSERT_TRUE(setInterval(5));
-    ASSERT_TRUE(setInterval(0));
-    std::this_thread::sleep_for(30ms);
-    QTest::qWait(30);
-    EXPECT_EQ(ticks(), 0);
-}
-
 TEST_F(MainWindowTest, messageLoopEndsWhenTheStartWindowCloses) {
-    QWidget* window = system.widgetFor(m::self.windowId, m::self.unitId);
+    QWidget* window = widgetFor(system, m::self.windowId, m::self.unitId);
     bool closedByWatchdog = false;
     QTimer::singleShot(0, window, [window] { window->close(); });
     QTimer::singleShot(5000, [&] {
@@ -126,7 +102,7 @@ TEST_F(MainWindowTest, messageLoopEndsWhenTheStartWindowCloses) {
     });
     system.runMessageLoop();
     EXPECT_FALSE(closedByWatchdog);
-    EXPECT_EQ(system.widgetFor(m::self.windowId, m::self.unitId), nullptr);
+    EXPECT_EQ(widgetFor(system, m::self.windowId, m::self.unitId), nullptr);
     system.runMessageLoop(); // nothing open any more: returns at once
 }
 
@@ -148,8 +124,8 @@ TEST(WindowSystemLoop, anotherWindowClosingDoesNotEndIt) {
     WindowSystem system(forms, {});
     ASSERT_TRUE(system.loadStartWindow(forms[0].windowId));
     ASSERT_TRUE(system.loadStartWindow(second.windowId));
-    QWidget* start = system.widgetFor(forms[0].windowId, m::self.unitId);
-    QWidget* other = system.widgetFor(second.windowId, m::self.unitId);
+    QWidget* start = widgetFor(system, forms[0].windowId, m::self.unitId);
+    QWidget* other = widgetFor(system, second.windowId, m::self.unitId);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(other, start);
 

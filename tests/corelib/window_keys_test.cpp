@@ -5,7 +5,7 @@
 #include <QTimer>
 
 #include "corelib/key_table.h"
-#include "corelib/qt/qt_keys.h"
+#include "corelib/qt/key_events.h"
 #include "ui/key_actions.h"
 #include "ui/code_offsets.h"
 #include "window_test_support.h"
@@ -43,7 +43,7 @@ class KeyToButton : public WindowKeysTest, public ::testing::WithParamInterface<
 TEST_P(KeyToButton, clicksItsButtonWhateverHasTheFocus) {
     const KeyCase& c = GetParam();
     for (QWidget* receiver :
-         {static_cast<QWidget*>(portBox()), widget(m::按钮5), system.widgetFor(m::self.windowId, m::self.unitId)}) {
+         {static_cast<QWidget*>(portBox()), widget(m::按钮5), widgetFor(system, m::self.windowId, m::self.unitId)}) {
         raised.clear();
         QTest::keyClick(receiver, c.key, c.modifiers);
         EXPECT_EQ(raised, c.raised) << "sent to " << receiver->metaObject()->className();

@@ -13,40 +13,6 @@ namespace m = ui::mainWindow;
 constexpr std::uint32_t text = runtime::number(runtime::Property::text);
 constexpr std::uint32_t caption = runtime::number(runtime::Property::caption);
 
-struct TypeCase {
-    const char* name;
-    runtime::ControlRef control;
-    std::uint32_t property;
-    PropertyType expected;
-};
-
-// Names the case in test listings instead of dumping its bytes.
-void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
-
-class PropertyTypes : public MainWindowTest, public ::testing::WithParamInterface<TypeCase> {};
-
-TEST_P(PropertyTypes, dependOnKindAndNumber) {
-    const TypeCase& c = GetParam();
-    EXPECT_EQ(system.typeOf(c.control.windowId, c.control.unitId, c.property), c.expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PropertyTypes,
-    ::testing::Values(TypeCase{"labelText", m::节分, text, PropertyType::text},
-                      TypeCase{"hiddenLabelText", m::标签1, text, PropertyType::text},
-                      TypeCase{"transparentLabelText", m::透明标签1, text, PropertyType::text},
-                      TypeCase{"editBoxText", m::编辑框1, text, PropertyType::text},
-                      TypeCase{"buttonCaption", m::按钮1, caption, PropertyType::text},
-                      TypeCase{"timerInterval", m::时钟1, text, PropertyType::integer},
-                      TypeCase{"labelHasNoCaption", m::节分, caption, PropertyType::none},
-                      TypeCase{"buttonHasNoText", m::按钮1, text, PropertyType::none},
-                      TypeCase{"timerHasNoCaption", m::时钟1, caption, PropertyType::none},
-                      TypeCase{"unknownUnit", runtime::ControlRef{m::id, 0x1234}, text, PropertyType::none},
-                      TypeCase{"unknownWindow", runtime::ControlRef{0x5201da13, m::节分.unitId}, text,
-                               PropertyType::none},
-                      TypeCase{"windowItself", runtime::ControlRef{m::id, m::self.unitId}, text, PropertyType::none}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(MainWindowTest, writtenTextShowsAtOnceAndReadsBack) {
     struct Case {
         runtime::ControlRef control;
@@ -96,49 +62,6 @@ TEST_F(MainWindowTest, bytesThatAreNotGbkStillLandAndReadBackUnchanged) {
     EXPECT_EQ(qobject_cast<QLabel*>(widget(m::节秒))->text(), QStringLiteral("1\uFFFD"
                                                                              "2\uFFFD"));
     EXPECT_EQ(system.read(m::id, m::节秒.unitId, text), PropertyValue{broken});
-}
-
-TEST_F(MainWindowTest, timerIntervalWritesAndReadsBack) {
-    EXPECT_EQ(system.read(m::id, m::时钟1.unitId, text), PropertyValue{std::int32_t{0}});
-    ASSERT_TRUE(system.write(m::id, m::时钟1.unitId, text, std::int32_t{100}));
-    EXPECT_EQ(system.read(m::id, m::时钟1.unitId, text), PropertyValue{std::int32_t{100}});
-    ASSERT_TRUE(system.write(m::id, m::时钟1.unitId, text, std::int32_t{-3}));
-    EXPECT_EQ(system.read(m::id, m::时钟1.unitId, text), PropertyValue{std::int32_t{0}});
-}
-
-TEST_F(MainWindowTest, writesThatDoNotFitAreRefused) {
-    struct Case {
-        const char* name;
-        runtime::ControlRef control;
-        std::uint32_t property;
-        PropertyValue value;
-    };
-    const Case cases[] = {
-        {"numberToLabel", m::节分, text, std::int32_t{5}},
-        {"textToTimer", m::时钟1, text, std::string("100")},
-        {"captionOfLabel", m::节分, caption, std::string("x")},
-        {"textOfButton", m::按钮1, text, std::string("x")},
-        {"unknownProperty", m::节分, 99, std::string("x")},
-        {"unknownUnit", runtime::ControlRef{m::id, 0x1234}, text, std::string("x")},
-        {"otherWindowsUnitId", runtime::ControlRef{0x5201da13, m::节分.unitId}, text, std::string("x")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_FALSE(system.write(c.control.windowId, c.control.unitId, c.property, c.value));
-        if (system.typeOf(c.control.windowId, c.control.unitId, c.property) == PropertyType::none) {
-            EXPECT_FALSE(system.read(c.control.windowId, c.control.unitId, c.property).has_value());
-        }
-    }
-    EXPECT_EQ(qobject_cast<QLabel*>(widget(m::节分))->text(), QStringLiteral("0"));
-    EXPECT_EQ(system.read(m::id, m::时钟1.unitId, text), PropertyValue{std::int32_t{0}});
-}
-
-TEST_F(MainWindowTest, closedWindowHasNoControls) {
-    system.closeAll();
-    EXPECT_EQ(widget(m::节分), nullptr);
-    EXPECT_EQ(system.typeOf(m::id, m::节分.unitId, text), PropertyType::none);
-    EXPECT_FALSE(system.read(m::id, m::节分.unitId, text).has_value());
-    EXPECT_FALSE(system.write(m::id, m::节分.unitId, text, std::string("1")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "corelib/qt/native_handle.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
 #include "support/event_recorder.h"
@@ -29,7 +30,7 @@ class WindowSystemTest : public ::testing::Test, protected EventRecorder {
 protected:
     explicit WindowSystemTest(std::vector<image::Window> windows) : forms(std::move(windows)) {}
 
-    QWidget* widget(runtime::ControlRef c) const { return system.widgetFor(c.windowId, c.unitId); }
+    QWidget* widget(runtime::ControlRef c) const { return widgetFor(system, c.windowId, c.unitId); }
 
     std::vector<image::Window> forms;
     WindowSystem system{forms, sink()};
@@ -47,7 +48,7 @@ protected:
     ConsoleWindowsTest() : WindowSystemTest({ui::mainWindowLayout(), ui::settingsWindowLayout()}) {}
     void SetUp() override { ASSERT_TRUE(system.loadStartWindow(ui::mainWindow::id)); }
     QWidget* settingsWindow() const {
-        return system.widgetFor(ui::settingsWindow::self.windowId, ui::settingsWindow::self.unitId);
+        return widgetFor(system, ui::settingsWindow::self.windowId, ui::settingsWindow::self.unitId);
     }
 };
 

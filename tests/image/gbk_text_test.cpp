@@ -61,4 +61,30 @@ INSTANTIATE_TEST_SUITE_P(
                     Refusal{"gbkFF", false, "\xFF", "text: byte at offset 0 is not valid GBK"}),
     testing_support::byName);
 
+struct Lenient {
+    const char* name;
+    std::string gbk;
+    std::string shown; // UTF-8
+};
+
+class ShownLeniently : public testing::TestWithParam<Lenient> {};
+
+// What a window shows never fails: the valid characters stay, each bad byte is a replacement mark.
+TEST_P(ShownLeniently, KeepsTheValidPartsAndMarksTheRest) {
+    EXPECT_EQ(image::gbkToUtf8Lenient(GetParam().gbk), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ShownLeniently,
+                         testing::Values(Lenient{"valid", "\xb4\xae\xbf\xda 12:34", "串口 12:34"},
+                                         Lenient{"leadAtTheEnd", "12\xb4", "12\uFFFD"},
+                                         Lenient{"leadWithBadTrail", "\xb4\x7f" "5", "\uFFFD\x7f" "5"},
+                                         Lenient{"strayHighByte", "\xff\xb4\xae", "\uFFFD串"}),
+                         testing_support::byName);
+
+TEST(ReadLeniently, ACharacterWithoutGbkFormBecomesAQuestionMark) {
+    EXPECT_EQ(image::utf8ToGbkLenient("串口"), "\xb4\xae\xbf\xda");
+    EXPECT_EQ(image::utf8ToGbkLenient("a\U0001F600串"), "a?\xb4\xae");
+    EXPECT_EQ(image::utf8ToGbkLenient("a\xe5\x90"), "a?") << "a sequence cut short";
+}
+
 } // namespace

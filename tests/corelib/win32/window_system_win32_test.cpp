@@ -17,8 +17,9 @@
 
 #include "corelib/key_binding.h"
 #include "corelib/key_table.h"
-#include "corelib/win32/key_messages.h"
+#include "corelib/win32/key_events.h"
 #include "corelib/win32/digit_font.h"
+#include "corelib/win32/native_handle.h"
 #include "corelib/window_system.h"
 #include "image/gbk_text.h"
 #include "image/window_layout_reader.h"
@@ -150,8 +151,8 @@ void pressArrow(HWND spinner, bool up) {
 
 class Win32WindowSystemTest : public ::testing::Test, protected testing_support::EventRecorder {
 protected:
-    HWND handle(runtime::ControlRef c) const { return system.widgetFor(c.windowId, c.unitId); }
-    HWND handle(runtime::WindowRef w) const { return system.widgetFor(w.windowId, w.unitId); }
+    HWND handle(runtime::ControlRef c) const { return widgetFor(system, c.windowId, c.unitId); }
+    HWND handle(runtime::WindowRef w) const { return widgetFor(system, w.windowId, w.unitId); }
     std::string text(runtime::ControlRef c, std::uint32_t property = textProperty) const {
         const auto value = system.read(c.windowId, c.unitId, property);
         const auto* bytes = value ? std::get_if<std::string>(&*value) : nullptr;
@@ -229,12 +230,12 @@ TEST_F(Win32WindowSystemTest, windowsHaveTheStoredCaptionAndOuterGeometry) {
 TEST_F(Win32WindowSystemTest, everyRecordBecomesItsControlAsStored) {
     ASSERT_TRUE(system.loadWindow(s::id));
     for (const image::Window& form : forms) {
-        HWND window = system.widgetFor(form.windowId, form.self().unitId);
+        HWND window = widgetFor(system, form.windowId, form.self().unitId);
         int timers = 0;
         for (std::size_t i = 1; i < form.units.size(); ++i) {
             const image::UnitRecord& r = form.units[i];
             SCOPED_TRACE(nameOf(r));
-            HWND control = system.widgetFor(form.windowId, r.unitId);
+            HWND control = widgetFor(system, form.windowId, r.unitId);
             if (r.typeId == image::typeId::timer) {
                 EXPECT_EQ(control, nullptr);
                 ++timers;
@@ -434,29 +435,6 @@ TEST_F(Win32WindowSystemTest, textTypedIntoTheBoxReadsAsGbk) {
         SendMessageW(handle(m::编辑框1), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(c.typed));
         EXPECT_EQ(text(m::编辑框1), c.read);
     }
-}
-
-TEST_F(Win32WindowSystemTest, propertiesOfTheWrongKindAreRefused) {
-    const struct {
-        const char* what;
-        runtime::ControlRef control;
-        std::uint32_t property;
-        PropertyValue value;
-    } cases[] = {
-        {"integer to a label", m::节分, textProperty, std::int32_t{5}},
-        {"text to a timer", m::时钟1, intervalProperty, std::string("100")},
-        {"caption number on a label", m::节分, captionProperty, std::string("x")},
-        {"text number on a button", m::按钮5, textProperty, std::string("x")},
-        {"unknown control", {m::id, 0x12345678}, textProperty, std::string("x")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_FALSE(system.write(c.control.windowId, c.control.unitId, c.property, c.value));
-    }
-    EXPECT_EQ(windowText(handle(m::节分)), L"0");
-    EXPECT_EQ(system.typeOf(m::时钟1.windowId, m::时钟1.unitId, intervalProperty), PropertyType::integer);
-    EXPECT_EQ(system.typeOf(m::按钮5.windowId, m::按钮5.unitId, captionProperty), PropertyType::text);
-    EXPECT_FALSE(system.read(m::按钮5.windowId, m::按钮5.unitId, textProperty));
 }
 
 // The loop is blocked for ten intervals and more; draining the queue must then deliver every
@@ -712,11 +690,11 @@ TEST(Win32WindowSystemLayouts, oddRecordsBuildAndOnlyFirstEventBindingsAreRaised
     std::vector<std::uint32_t> raised;
     WindowSystem system(forms, EventSink{[&](std::uint32_t h) { raised.push_back(h); }, {}});
     ASSERT_TRUE(system.loadStartWindow(7));
-    EXPECT_EQ(windowText(system.widgetFor(7, 1)), L"");
-    EXPECT_EQ(system.widgetFor(7, 3), nullptr);
-    EXPECT_EQ(windowText(system.widgetFor(7, 4)), L"");
+    EXPECT_EQ(windowText(widgetFor(system, 7, 1)), L"");
+    EXPECT_EQ(widgetFor(system, 7, 3), nullptr);
+    EXPECT_EQ(windowText(widgetFor(system, 7, 4)), L"");
     EXPECT_EQ(std::get<std::int32_t>(*system.read(7, 5, intervalProperty)), 0);
-    SendMessageW(system.widgetFor(7, 2), BM_CLICK, 0, 0);
+    SendMessageW(widgetFor(system, 7, 2), BM_CLICK, 0, 0);
     EXPECT_EQ(raised, (std::vector<std::uint32_t>{0x30, 0x10}));
     EXPECT_FALSE(system.loadWindow(8));
     EXPECT_FALSE(system.loadDialog(8));

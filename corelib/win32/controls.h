@@ -14,9 +14,6 @@
 
 namespace corelib::win32 {
 
-// Whether `typeId` is a kind that has a child window.
-bool isVisualKind(std::uint32_t typeId);
-
 // How a control is painted where the control leaves it to its parent (WM_CTLCOLOR*).
 struct ControlLook {
     COLORREF text = RGB(0, 0, 0);

@@ -6,9 +6,9 @@
 #include <QFont>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
+#include "corelib/native_windows.h"
 #include "image/window_layout.h"
 
 class QWidget;
@@ -22,17 +22,8 @@ QColor colourFrom(std::uint32_t colourRef);
 // a look-alike where one is known.
 QFont fontFrom(const std::optional<image::FontBlock>& block);
 
-// Whether `typeId` is a kind that has a widget.
-bool isVisualKind(std::uint32_t typeId);
-
-// What a control raises: a button's click, a spinner's step (+1 up, -1 down).
-struct ControlCallbacks {
-    std::function<void()> clicked;
-    std::function<void(std::int32_t step)> stepped;
-};
-
 // The widget for a visual control, placed and flagged as stored; null for any other kind.
-QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, ControlCallbacks callbacks);
+QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, NativeControlEvents events);
 
 // The text a control shows: a label's or edit box's text, a button's caption.
 QString controlText(const QWidget* widget);

@@ -1,4 +1,4 @@
-#include "control_windows.h"
+#include "controls.h"
 
 #include <commctrl.h>
 
@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "digit_font.h"
-#include "wide_text.h"
+#include "text_codec.h"
 
 namespace corelib::win32 {
 namespace {
@@ -68,11 +68,6 @@ void useFont(HWND control, HFONT font) { SendMessageW(control, WM_SETFONT, reint
 
 ControlResources::~ControlResources() {
     for (HGDIOBJ object : owned) DeleteObject(object);
-}
-
-bool isVisualKind(std::uint32_t typeId) {
-    return typeId == image::typeId::label || typeId == image::typeId::transparentLabel ||
-           typeId == image::typeId::editBox || typeId == image::typeId::button || typeId == image::typeId::spinner;
 }
 
 std::optional<COLORREF> colourFrom(std::uint32_t colourRef) {

@@ -1,4 +1,4 @@
-#include "key_messages.h"
+#include "key_events.h"
 
 namespace corelib::win32 {
 namespace {
@@ -52,8 +52,8 @@ std::uint32_t heldModifiers() {
     return held;
 }
 
-std::optional<KeyMessage> keyMessageOf(const MSG& message) {
-    KeyMessage key;
+std::optional<KeyRouter::Event> keyEventOf(const MSG& message) {
+    KeyRouter::Event key;
     switch (message.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: key.press = true; break;
@@ -69,6 +69,7 @@ std::optional<KeyMessage> keyMessageOf(const MSG& message) {
     // The scan code stays the same while modifiers change; a synthetic message may have none.
     const std::uint32_t scanCode = (flags >> 16) & 0x1ff;
     key.physicalKey = scanCode != 0 ? scanCode : 0x10000 + static_cast<std::uint64_t>(message.wParam);
+    key.time = message.time;
     return key;
 }
 

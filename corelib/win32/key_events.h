@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "corelib/key_binding.h"
+#include "corelib/key_router.h"
 
 namespace corelib::win32 {
 
@@ -17,13 +18,8 @@ std::uint32_t keyOfVirtualKey(WPARAM virtualKey, bool extended);
 // The modifiers held now, as the thread's key state tells them.
 std::uint32_t heldModifiers();
 
-// Whether the message is a key press or release; its chord, physical key and repeat flag.
-struct KeyMessage {
-    KeyChord chord;
-    std::uint64_t physicalKey = 0;
-    bool press = true;
-    bool autoRepeat = false;
-};
-std::optional<KeyMessage> keyMessageOf(const MSG& message);
+// A key press or release as the key rules see it, its window left to the window system; empty
+// for any other message.
+std::optional<KeyRouter::Event> keyEventOf(const MSG& message);
 
 } // namespace corelib::win32

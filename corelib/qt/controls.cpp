@@ -1,4 +1,4 @@
-#include "control_widgets.h"
+#include "controls.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -140,19 +140,14 @@ QFont fontFrom(const std::optional<image::FontBlock>& block) {
     return font;
 }
 
-bool isVisualKind(std::uint32_t typeId) {
-    return typeId == image::typeId::label || typeId == image::typeId::transparentLabel ||
-           typeId == image::typeId::editBox || typeId == image::typeId::button || typeId == image::typeId::spinner;
-}
-
-QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, ControlCallbacks callbacks) {
+QWidget* createControlWidget(const image::UnitRecord& record, QWidget* parent, NativeControlEvents events) {
     QWidget* widget = nullptr;
     switch (record.typeId) {
     case image::typeId::label: widget = createLabel(record, parent); break;
     case image::typeId::transparentLabel: widget = createTransparentLabel(record, parent); break;
     case image::typeId::editBox: widget = createEditBox(record, parent); break;
-    case image::typeId::button: widget = createButton(record, parent, std::move(callbacks.clicked)); break;
-    case image::typeId::spinner: widget = new SpinnerWidget(std::move(callbacks.stepped), parent); break;
+    case image::typeId::button: widget = createButton(record, parent, std::move(events.clicked)); break;
+    case image::typeId::spinner: widget = new SpinnerWidget(std::move(events.stepped), parent); break;
     default: return nullptr;
     }
     applyPlacementAndFlags(widget, record);
