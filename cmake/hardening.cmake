@@ -1,12 +1,7 @@
-# The distribution's hardening for everything this build makes, whatever the build type: stack
-# protector and stack-clash checks, control-flow protection, position-independent executables,
-# fortified libc calls, read-only relocations and immediate binding. `lintian` and
-# `hardening-check` look for each of them in the packaged binaries.
-if(WIN32)
-  # These flags are for ELF and glibc; a Windows build chooses its own.
-  return()
-endif()
-
+# The distribution's hardening for everything the Linux build makes, whatever the build type:
+# stack protector and stack-clash checks, control-flow protection, position-independent
+# executables, fortified libc calls, read-only relocations and immediate binding. `lintian` and
+# `hardening-check` look for each of them in the packaged binaries. ELF and glibc only.
 # Executables are linked as PIE, not only compiled as position-independent code.
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
