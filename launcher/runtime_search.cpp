@@ -4,7 +4,7 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/settings_store.h"
+#include "platform/linux/settings_file.h"
 
 namespace launcher {
 namespace {

@@ -1,6 +1,6 @@
 #include "serial_devices.h"
 
-#include "platform/settings_store.h"
+#include "platform/linux/settings_file.h"
 
 namespace platform {
 
