@@ -9,7 +9,8 @@
 #    notification icon removed;
 #  - the pseudo-terminal closed under the console while it sends is told as a lost port, on
 #    standard error and as a balloon with the same title and text as on Linux, and transmission
-#    stops (the button reads 启动 again).
+#    stops (the button reads 启动 again). That run also asks for the property trace and the
+#    handler times, which must show the button's texts and the serial writes counted.
 #   session_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE TRAY_EXE PROBE_EXE
 set -euo pipefail
 case ${1:-} in -h|--help) echo "usage: session_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE TRAY_EXE PROBE_EXE"; exit 0 ;; esac
@@ -38,7 +39,7 @@ said() { tr -d "\r" <"$work/console.txt"; }
 # Each notification-area message as tray_stand_in printed it.
 balloons() { grep -F "\"$1\"" "$work/tray.txt" || true; }
 startConsole() {
-  wine "$console" >"$work/console.txt" 2>&1 &
+  env "$@" wine "$console" >"$work/console.txt" 2>&1 &
   consolePid=$!
   drive wait "$main" sleep 500 || fail "the console's window did not show"
 }
@@ -86,8 +87,8 @@ grep -q '^copydata 2:' "$work/tray.txt" || fail "the notification icon was not r
 echo "ok: the end of the session: status 0, port closed, line settings back, icon removed"
 
 # The pseudo-terminal closes under the console while it sends.
-timeout 60 wine reg delete 'HKCU\Software\Brevon\Qel\Keys' /f >/dev/null 2>&1
-startConsole
+timeout 60 wine reg delete 'HKCU\Software\Brevon\Qel\Keys' /f >/dev/null 2>&1 || true
+startConsole KORVANE_TRACE_PROPERTIES=1 KORVANE_HANDLER_TIMES=1
 startSending
 kill "$boardPid"
 wait "$boardPid" 2>/dev/null || true
@@ -104,4 +105,9 @@ read=$(drive read "$main")
 grep -qx 'Button 184,8 启动' <<<"$read" || fail "transmission did not stop: the button does not read 启动"
 drive close "$main" >/dev/null || fail "could not close the main window"
 endsWithin 30 || fail "the console did not end after its window closed"
-echo "ok: a lost port: told on standard error and as a balloon, transmission stopped"
+button=$(said | sed -nE 's/^property 0x[0-9A-F]{8}\/0x[0-9A-F]{8} [0-9]+ = "(启动|停止)"$/\1/p')
+[ "$(head -n 1 <<<"$button")" = 停止 ] && [ "$(tail -n 1 <<<"$button")" = 启动 ] ||
+  fail "the property trace does not show the button going from 停止 back to 启动"
+said | grep -qE '^handler 0x[0-9A-F]{4}: [0-9]+ calls, mean ' || fail "no handler times at the end"
+said | grep -qE '^serial writes: [1-9][0-9]* whole, [0-9]+ dropped' || fail "no serial writes counted"
+echo "ok: a lost port: told on standard error and as a balloon, transmission stopped; trace and handler times"
