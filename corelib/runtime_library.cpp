@@ -12,7 +12,8 @@
 #include "program_loader.h"
 #include "runtime/program.h"
 #include "runtime/service_table.h"
-#include "toolkit_session.h"
+#include "platform/settings_store.h"
+#include "session.h"
 #include "window_system.h"
 
 namespace corelib {
@@ -165,7 +166,7 @@ private:
 
     const runtime::Program& handed_;
     LoadedProgram program_;
-    std::unique_ptr<ToolkitSession> session_;
+    std::unique_ptr<Session> session_;
     std::unique_ptr<WindowSystem> windows_;
     runtime::Routine exitRoutine_ = nullptr;
     DllCommandTable dllCommands_;
@@ -229,11 +230,15 @@ int Runtime::run() {
     }
     dllCommands_ = std::move(*dll);
     const auto* entry = *program_.routineAt(program_.entryOffset); // checked by the loader
-    session_ = startToolkit(handed_);
+    session_ = std::make_unique<Session>(handed_.keyActions, [this] { end(0); },
+                                         SessionServices{platform::catchShutdownRequests, startToolkit,
+                                                         platform::openUserNotices, platform::lookupSetting,
+                                                         platform::settingNames});
     windows_ = std::make_unique<WindowSystem>(
         program_.windows, EventSink{[this](std::uint32_t h) { raise(h); },
                                     [this](std::uint32_t h, std::int32_t step) { raiseStepped(h, step); }});
-    session_->attach(*windows_);
+    session_->attach({[this] { if (windows_) windows_->closeStartWindow(); },
+                      [this](std::vector<KeyBinding> bindings) { windows_->setKeyBindings(std::move(bindings)); }});
     *handed_.serviceTableSlot = &serviceTable;
     entry->plain();
     // The entry routine ends the program itself; falling out of it is a normal end as well.

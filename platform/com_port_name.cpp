@@ -2,6 +2,8 @@
 
 #include "ascii_case.h"
 
+#include <cstdio>
+
 namespace platform {
 namespace {
 
@@ -28,6 +30,24 @@ std::optional<unsigned> parseComPortName(std::string_view path) {
     path.remove_prefix(4);
     if (path.size() < 4 || !equalsIgnoringAsciiCase(path.substr(0, 3), "COM")) return std::nullopt;
     return parsePortNumber(path.substr(3));
+}
+
+std::string printablePortName(const char* path) {
+    if (!path) return "";
+    std::string_view name(path);
+    if (name.size() >= 4 && (name.starts_with("//./") || name.starts_with("\\\\.\\"))) name.remove_prefix(4);
+    std::string out;
+    for (const unsigned char c : name.substr(0, 32)) {
+        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (name.size() > 32) out += "...";
+    return out;
 }
 
 } // namespace platform

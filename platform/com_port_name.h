@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -13,5 +14,9 @@ std::optional<unsigned> parsePortNumber(std::string_view digits);
 // The port number of "//./COM<n>" or "\\.\COM<n>"; "COM" in any case, as the program may
 // spell it. Nothing else is a port.
 std::optional<unsigned> parseComPortName(std::string_view path);
+
+// The name as the window gave it, without the device prefix, cut short and with unprintable
+// bytes, quotes and backslashes escaped, so that typed text cannot play tricks on a terminal.
+std::string printablePortName(const char* path);
 
 } // namespace platform

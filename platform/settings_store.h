@@ -1,39 +1,23 @@
-// The per-user settings store: an INI file under the user's configuration directory (see
-// settings_text.h for its rules). Only a regular file of at most settingsSizeLimit bytes is
-// read; anything else is refused, and nothing that could block or touch a device is opened.
+// The per-user settings store, read by section and key: the settings file on Linux
+// (platform/linux/settings_file.h), the registry under HKEY_CURRENT_USER\Software\Brevon\Qel on
+// Windows. Values are text; a store that cannot be used is an error naming it and the reason.
 #pragma once
 
-#include "settings_text.h"
-
 #include <expected>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
-// ${XDG_CONFIG_HOME:-$HOME/.config}/Brevon/Qel.conf, where an XDG_CONFIG_HOME that is not an
-// absolute path counts as unset; empty when neither variable is usable.
-std::optional<std::filesystem::path> settingsFile();
-
-// The text of `file`; nothing when it does not exist; an error naming the file and the reason
-// when it exists but is not a readable regular text file within the size limit.
-SettingsLoad readSettingsFile(const std::filesystem::path& file);
-
-// readSettingsFile of settingsFile(); no file when neither variable is set.
-SettingsLoad loadSettings();
-
-// The value of `key` in `[section]`: nothing when the file, the section or the key is absent, an
-// error when the file exists but cannot be used.
+// The value of `key` in `section`: nothing when the store, the section or the key is absent.
 std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section, std::string_view key);
 
-// The same, with a file that cannot be used reported on standard error and read as no value.
+// The same, with a store that cannot be used reported on standard error and read as no value.
 std::optional<std::string> readSetting(std::string_view section, std::string_view key);
 
-// `[Install] Path=`, the directory that holds the installed runtime library: nothing when unset,
-// an error when the file cannot be used or the path is empty or not absolute (a relative one
-// would name a different directory depending on where the program was started).
-std::expected<std::optional<std::filesystem::path>, std::string> installDirectory();
+// The names of the values `section` holds, in the store's order; none when it is absent.
+std::expected<std::vector<std::string>, std::string> settingNames(std::string_view section);
 
 } // namespace platform

@@ -1,6 +1,6 @@
 // The settings file's text: which bytes are acceptable, how an entry is found, and how one entry
 // is changed while every other byte stays as it was. Pure text work; the file lives in
-// settings_store.h (reading) and settings_editor.h (writing).
+// linux/settings_file.h (reading) and linux/settings_editor.h (writing).
 //
 // Rules: lines end in LF or CRLF; a UTF-8 byte order mark at the start is skipped; a line whose
 // first non-blank character is ';' or '#' is a comment; `[name]` opens a section; `key = value`

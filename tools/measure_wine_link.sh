@@ -2,7 +2,8 @@
 # Measures the Windows console's link under Wine as tools/measure_link.sh does the Linux one's: a
 # fresh prefix on a private Xvfb display, COM3 the scoreboard simulator's pseudo-terminal, "3"
 # typed into the port box, 启动 clicked, the game clock reset and run for SECONDS (default 12),
-# then the window closed. Prints the simulator's summary and the game clock's drift.
+# then the window closed. Prints the simulator's summary, the game clock's drift and the runtime's
+# handler timings with its count of serial writes.
 #   usage: tools/measure_wine_link.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [SECONDS]
 set -euo pipefail
 usage="usage: measure_wine_link.sh WINDOWS_BUILD_DIR LINUX_BUILD_DIR [SECONDS]"
@@ -27,7 +28,7 @@ for _ in $(seq 1 50); do grep -q ' line: ' "$work/board.txt" 2>/dev/null && brea
 ln -sfn "$(sed -n 's/^[0-9.]* line: //p' "$work/board.txt")" "$WINEPREFIX/dosdevices/com3"
 
 main=Korvane篮球计时器模拟工具
-wine "$windows/bin/korvane-timer.exe" >"$work/console.txt" 2>&1 &
+KORVANE_HANDLER_TIMES=1 wine "$windows/bin/korvane-timer.exe" >"$work/console.txt" 2>&1 &
 console=$!
 # 按钮1 is the second 重置 and 按钮2 the second 开始/停止 in creation order.
 timeout $((seconds + 60)) wine "$windows/bin/console_driver.exe" wait "$main" settext "$main" Edit 1 3 \
@@ -36,3 +37,4 @@ wait "$console" || true
 wait "$board" || true
 grep ' frames: ' "$work/board.txt" | cut -d' ' -f2-
 "$root/tools/clock_drift.sh" <"$work/board.txt" || true
+tr -d '\r' <"$work/console.txt"

@@ -11,7 +11,7 @@
 #include "display_environment.h"
 #include "error_box_library.h"
 #include "module_loader.h"
-#include "platform/settings_store.h"
+#include "settings_file.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
 #include "serial_devices.h"
 
 #include "device_path.h"
-#include "platform/settings_store.h"
+#include "settings_file.h"
 
 namespace platform {
 

@@ -1,5 +1,6 @@
 #include "serial_functions.h"
 
+#include "platform/com_port_name.h"
 #include "platform/port_reports.h"
 #include "serial_claim.h"
 #include "serial_devices.h"
@@ -38,26 +39,6 @@ std::int32_t fail(std::uint32_t code) {
 std::int32_t failOpen(std::uint32_t code) {
     setLastError(code);
     return INVALID_HANDLE_VALUE;
-}
-
-// The name as the window gave it, without the device prefix, cut short and with unprintable
-// bytes escaped, so that typed text cannot play tricks on the terminal.
-std::string printablePortName(const char* path) {
-    if (!path) return "";
-    std::string_view name(path);
-    if (name.size() >= 4 && (name.starts_with("//./") || name.starts_with("\\\\.\\"))) name.remove_prefix(4);
-    std::string out;
-    for (const unsigned char c : name.substr(0, 32)) {
-        if (c < 0x20 || c >= 0x7F || c == '"' || c == '\\') {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    if (name.size() > 32) out += "...";
-    return out;
 }
 
 std::uint32_t openErrorFor(const DeviceFailure& failure) {

@@ -1,6 +1,6 @@
 #include "settings_editor.h"
 
-#include "platform/settings_store.h"
+#include "platform/linux/settings_file.h"
 #include "unique_fd.h"
 
 #include <dirent.h>

@@ -1,9 +1,7 @@
 // The per-user settings store on Windows: the registry. Section S is the key
-// HKEY_CURRENT_USER\Software\Brevon\Qel\S and each setting one of its string values. Only
-// lookupSetting and readSetting are there: files and their paths are the Linux store's.
+// HKEY_CURRENT_USER\Software\Brevon\Qel\S and each setting one of its string values.
 #include "platform/settings_store.h"
 
-#include <cstdio>
 #include <windows.h>
 
 namespace platform {
@@ -48,11 +46,30 @@ std::expected<std::optional<std::string>, std::string> lookupSetting(std::string
     return value;
 }
 
-std::optional<std::string> readSetting(std::string_view section, std::string_view key) {
-    auto value = lookupSetting(section, key);
-    if (value) return *value;
-    std::fprintf(stderr, "%s\n", value.error().c_str());
-    return std::nullopt;
+// Value names are read wide, so a name in any script arrives as UTF-8 and not as the system's
+// code page's guess.
+std::expected<std::vector<std::string>, std::string> settingNames(std::string_view section) {
+    HKEY handle = nullptr;
+    const std::string path = storeKey + std::string(section);
+    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &handle);
+    if (opened == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
+    if (opened != ERROR_SUCCESS) return std::unexpected(keyName(section) + ": cannot be opened for reading");
+    std::vector<std::string> names;
+    LONG status = ERROR_SUCCESS;
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[16384]; // the longest value name the registry allows, and its terminator
+        DWORD length = sizeof name / sizeof name[0];
+        status = RegEnumValueW(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) break;
+        if (length == 0) continue; // the key's default value has no name to match an action
+        const int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        std::string utf8(static_cast<std::size_t>(size), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
+        names.push_back(std::move(utf8));
+    }
+    RegCloseKey(handle);
+    if (status != ERROR_NO_MORE_ITEMS) return std::unexpected(keyName(section) + ": its values cannot be listed");
+    return names;
 }
 
 } // namespace platform

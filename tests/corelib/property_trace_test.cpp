@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "corelib/qt/property_trace.h"
+#include "corelib/property_trace.h"
+#include "corelib/qt/text_codec.h"
 #include "ui/layout_builder.h"
 
 namespace corelib {
@@ -15,7 +16,9 @@ struct TraceCase {
 class PropertyTrace : public ::testing::TestWithParam<TraceCase> {};
 
 TEST_P(PropertyTrace, showsIdsNumberAndTextOnOneLine) {
-    EXPECT_EQ(propertyTraceLine(0x52010001, 0x16010002, 8, GetParam().gbk), GetParam().line);
+    // As the session writes it: the text the window shows.
+    const std::string shown = textFromGbk(GetParam().gbk).toStdString();
+    EXPECT_EQ(propertyTraceLine(0x52010001, 0x16010002, 8, shown), GetParam().line);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,7 +1,7 @@
 // The settings editor on disk: the one entry changes, every other byte stays, the file is replaced
 // whole, and a file it cannot read as settings is left exactly as it was.
 #include "platform/linux/settings_editor.h"
-#include "platform/settings_store.h"
+#include "platform/linux/settings_file.h"
 
 #include "support/case_names.h"
 #include "child_process.h"

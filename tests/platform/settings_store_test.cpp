@@ -2,7 +2,7 @@
 // out of memory), and what the port names and the installation directory make of a refusal.
 #include "platform/linux/serial_devices.h"
 #include "platform/linux/serial_functions.h"
-#include "platform/settings_store.h"
+#include "platform/linux/settings_file.h"
 
 #include "support/case_names.h"
 #include "child_process.h"

@@ -12,6 +12,8 @@
 #include <cwchar>
 #include <cwctype>
 #include <string>
+
+#include "utf8_text.h"
 #include <vector>
 
 namespace {
@@ -25,15 +27,11 @@ const wchar_t usage[] = L"usage: console_driver STEP...\n"
                         L"  key CAPTION VK                  press and release a virtual key (0x70: F1)\n"
                         L"  read CAPTION                    print \"CLASS x,y TEXT\" for each control\n"
                         L"  sleep MS                        wait MS milliseconds\n"
-                        L"  close CAPTION                   post WM_CLOSE, as its close button does\n";
+                        L"  close CAPTION                   post WM_CLOSE, as its close button does\n"
+                        L"  endsession CAPTION              end the user's session for the window's process:\n"
+                        L"                                  WM_QUERYENDSESSION, then WM_ENDSESSION to each of\n"
+                        L"                                  its top-level windows, shown or not\n";
 
-std::string utf8(const std::wstring& text) {
-    const int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
-    return out;
-}
 
 std::wstring textOf(HWND window) {
     wchar_t buffer[512];
@@ -77,6 +75,40 @@ bool fail(const std::wstring& step, const std::wstring& why) {
     return false;
 }
 
+struct ProcessWindows {
+    DWORD process;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK collectTopLevel(HWND window, LPARAM list) {
+    auto* found = reinterpret_cast<ProcessWindows*>(list);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == found->process) found->windows.push_back(window);
+    return TRUE;
+}
+
+// As the system does when the user logs off: every top-level window is asked, then told. The
+// process may end while it is told; a window gone by then is no failure.
+bool endSession(HWND window) {
+    ProcessWindows found{0, {}};
+    GetWindowThreadProcessId(window, &found.process);
+    EnumWindows(collectTopLevel, reinterpret_cast<LPARAM>(&found));
+    for (HWND each : found.windows) {
+        DWORD_PTR agreed = 0;
+        if (SendMessageTimeoutW(each, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &agreed) &&
+            !agreed)
+            return fail(L"endsession", L"a window refused the end of the session");
+    }
+    for (HWND each : found.windows) {
+        DWORD_PTR ignored = 0;
+        if (IsWindow(each)) SendMessageTimeoutW(each, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 10000, &ignored);
+    }
+    std::printf("told %zu windows\n", found.windows.size());
+    std::fflush(stdout);
+    return true;
+}
+
 int number(const std::wstring& text) { return static_cast<int>(std::wcstol(text.c_str(), nullptr, 10)); }
 
 bool isNumber(const std::wstring& text) { return !text.empty() && std::iswdigit(text[0]); }
@@ -84,7 +116,9 @@ bool isNumber(const std::wstring& text) { return !text.empty() && std::iswdigit(
 // How many arguments a step takes; click's N is there only when a number follows its TEXT.
 int argumentCount(const std::vector<std::wstring>& args, std::size_t at) {
     const std::wstring& step = args[at];
-    if (step == L"wait" || step == L"gone" || step == L"sleep" || step == L"read" || step == L"close") return 1;
+    if (step == L"wait" || step == L"gone" || step == L"sleep" || step == L"read" || step == L"close" ||
+        step == L"endsession")
+        return 1;
     if (step == L"key") return 2;
     if (step == L"click") return at + 3 < args.size() && isNumber(args[at + 3]) ? 3 : 2;
     if (step == L"spin") return 3;
@@ -121,6 +155,7 @@ bool runStep(const std::wstring& step, const std::vector<std::wstring>& param) {
         PostMessageW(window, WM_CLOSE, 0, 0);
         return true;
     }
+    if (step == L"endsession") return endSession(window);
     if (step == L"key") {
         // To the control with the focus, as the keyboard would; lParam: one press, then a release
         // of a key that was down.

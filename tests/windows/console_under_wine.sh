@@ -3,12 +3,13 @@
 # 32-bit prefix whose COM3 is a pseudo-terminal read by the Linux build's scoreboard simulator,
 # the windows driven by console_driver.exe. Checks the reset frame, running frames at about ten a
 # second, the settings window's spinners and confirm, the keys F1 to F5 and Space, and that closing the main window ends the
-# console with status 0 and the port closed.
-#   console_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE [SCREENSHOT_DIR]
+# console with status 0, the port closed and its line settings (the DCB, read by serial_probe) as
+# they were before the console opened it.
+#   console_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE PROBE_EXE [SCREENSHOT_DIR]
 # CONSOLE_EXE has corelib.rtn beside it. With SCREENSHOT_DIR, both windows are photographed there.
 set -euo pipefail
-[ $# -ge 3 ] && [ $# -le 4 ] || { echo "usage: console_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE [SCREENSHOT_DIR]" >&2; exit 2; }
-board=$1 console=$2 driver=$3 shots=${4:-}
+[ $# -ge 4 ] && [ $# -le 5 ] || { echo "usage: console_under_wine.sh SCOREBOARD CONSOLE_EXE DRIVER_EXE PROBE_EXE [SCREENSHOT_DIR]" >&2; exit 2; }
+board=$1 console=$2 driver=$3 probe=$4 shots=${5:-}
 : "${DISPLAY:?console_under_wine.sh needs a display (run it through with-xvfb.sh)}"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 main=Korvane篮球计时器模拟工具
@@ -25,17 +26,8 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "console_under_wine: $*" >&2; echo "--- frames seen:" >&2; uniq -c "$work/board.txt" | tail -n 15 >&2; exit 1; }
 
-"$root/scripts/wine-prefix.sh" "$WINEPREFIX" >/dev/null
-stdbuf -oL "$board" --seconds 0 >"$work/board.txt" &
-boardPid=$!
-for _ in $(seq 1 50); do grep -q '^line: ' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
-line=$(sed -n 's/^line: //p' "$work/board.txt")
-[ -n "$line" ] || fail "the scoreboard made no pseudo-terminal"
-ln -sfn "$line" "$WINEPREFIX/dosdevices/com3"
+source "$root/tests/windows/wine_console_line.sh"
 
-# Console output ends its lines in CRLF.
-drive() { timeout 60 wine "$driver" "$@" | tr -d "\r"; }
-frames() { grep -c '^[0-9]*:' "$work/board.txt" || true; }
 # "CLASS x,y TEXT" of the control at x,y of a window's read-out.
 shown() { awk -v at="$2" '$2 == at { sub(/^[^ ]+ [^ ]+ ?/, ""); print; exit }' <<<"$1"; }
 
@@ -103,12 +95,8 @@ timeout 30 tail --pid="$consolePid" -f /dev/null || fail "the console did not en
 status=0
 wait "$consolePid" || status=$?
 [ "$status" -eq 0 ] || fail "the console ended with status $status"
-for fd in /proc/[0-9]*/fd/*; do
-  [ "$(readlink "$fd" 2>/dev/null)" = "$line" ] || continue
-  pid=${fd#/proc/}; pid=${pid%%/*}
-  [ "$pid" = "$boardPid" ] || fail "process $pid still holds $line open"
-done
-# The port was set up as the console asks; the system leaves that setting on the line.
-speed=$(stty -F "$line" speed)
-[ "$speed" = 19200 ] || fail "the line ran at $speed baud"
-echo "console under Wine: reset frame, $count frames in 3.3 s running ($distinct clock values), settings 2:00.1 2.1, keys, exit 0, port closed"
+portClosed "after the console ended"
+# The console ran the line at 19200 baud (the board read its frames) and put it back on close.
+lineAfter=$(lineState)
+[ "$lineAfter" = "$lineBefore" ] || fail "the line's settings are '$lineAfter' after the console, not '$lineBefore'"
+echo "console under Wine: reset frame, $count frames in 3.3 s running ($distinct clock values), settings 2:00.1 2.1, keys, exit 0, port closed, line settings back"

@@ -5,12 +5,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <expected>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dll_functions.h"
+#include "platform/port_reports.h"
 #include "platform/settings_store.h"
 #include "platform/windows/write_timeout.h"
 #include "support/case_names.h"
@@ -62,7 +65,18 @@ struct Refused {
 
 void PrintTo(const Refused& c, std::ostream* os) { *os << c.path; }
 
-class CreateFileRefuses : public testing::TestWithParam<Refused> {};
+// What the port functions reported during a test.
+std::vector<platform::PortReport> reports;
+void keepReport(const platform::PortReport& report) { reports.push_back(report); }
+
+class CreateFileRefuses : public testing::TestWithParam<Refused> {
+protected:
+    void SetUp() override {
+        reports.clear();
+        platform::setPortReportListener(keepReport);
+    }
+    void TearDown() override { platform::setPortReportListener(nullptr); }
+};
 
 // None of these is a port, however the system would read it: nothing is opened.
 TEST_P(CreateFileRefuses, AnythingButComOneToTwoFiftyFive) {
@@ -81,6 +95,25 @@ TEST_P(CreateFileRefuses, AnythingButComOneToTwoFiftyFive) {
     EXPECT_EQ(handle, 0xFFFFFFFFu) << "opened " << GetParam().path;
     if (handle != 0xFFFFFFFFu) CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(handle)));
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    // Told once, as on Linux: the window says nothing of a port that did not open.
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].event, platform::PortReport::Event::notOpened);
+    EXPECT_EQ(reports[0].reason, "not a port name (COM1 to COM255)");
+    EXPECT_TRUE(reports[0].port.starts_with('"')) << reports[0].port;
+}
+
+// A port name that leads nowhere: the report names the port and why.
+TEST_F(CreateFileRefuses, AMissingPortIsToldAsMissing) {
+    const auto* createFile = platform::findDllFunction("kernel32", "CreateFileA");
+    ASSERT_NE(createFile, nullptr);
+    const std::string path = "//./COM200";
+    const std::uintptr_t args[] = {reinterpret_cast<std::uintptr_t>(path.c_str()), GENERIC_READ | GENERIC_WRITE, 0, 0,
+                                   OPEN_EXISTING, 0, 0};
+    SetLastError(0);
+    EXPECT_EQ(createFile->call(args), 0xFFFFFFFFu);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << "the caller's error is kept";
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].line(), "cannot open COM200: missing");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, CreateFileRefuses,
@@ -175,6 +208,60 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            std::unexpected(std::string("HKEY_CURRENT_USER\\Software\\Brevon\\Qel\\Keys: value "
                                                        "GameReset is not a string (REG_SZ)"))}),
+    testing_support::byName);
+
+// The names a section holds, as the session lists them to tell the ones that name no action.
+struct Listed {
+    const char* name;
+    std::function<void(HKEY)> store; // null: the section's key is not there
+    std::vector<std::string> expected;
+};
+
+class SettingNamesCases : public testing::TestWithParam<Listed> {
+protected:
+    void SetUp() override { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Brevon"); }
+    void TearDown() override { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Brevon"); }
+};
+
+TEST_P(SettingNamesCases, ListsEveryNamedValueOfTheSection) {
+    const auto& c = GetParam();
+    if (c.store) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Brevon\\Qel\\Keys", 0, nullptr, 0, KEY_WRITE, nullptr,
+                                  &key, nullptr),
+                  ERROR_SUCCESS);
+        c.store(key);
+        RegCloseKey(key);
+    }
+    auto names = platform::settingNames("Keys");
+    ASSERT_TRUE(names.has_value()) << names.error();
+    std::ranges::sort(*names);
+    EXPECT_EQ(*names, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, SettingNamesCases,
+    testing::Values(Listed{"noKey", nullptr, {}},
+                    Listed{"empty", [](HKEY) {}, {}},
+                    Listed{"several",
+                           [](HKEY key) {
+                               setString(key, "GameReset", "G");
+                               setString(key, "GameRest", "H");
+                           },
+                           {"GameReset", "GameRest"}},
+                    // The key's default value has no name an action could have.
+                    Listed{"defaultValueLeftOut",
+                           [](HKEY key) {
+                               setString(key, nullptr, "x");
+                               setString(key, "Settings", "F6");
+                           },
+                           {"Settings"}},
+                    Listed{"nonAsciiNameAsUtf8",
+                           [](HKEY key) {
+                               RegSetValueExW(key, L"\u8bbe\u7f6e", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"F6"),
+                                              3 * sizeof(wchar_t));
+                           },
+                           {"\xE8\xAE\xBE\xE7\xBD\xAE"}}),
     testing_support::byName);
 
 } // namespace

@@ -1,9 +1,12 @@
 // Drives a COM port through the program's eight DLL commands as the serial port object does:
 // open, line settings, time-outs, one frame, purge and close. Run under Wine with the port mapped
-// to a pseudo-terminal whose far end the calling test reads.
+// to a pseudo-terminal whose far end the calling test reads. With --state, only prints the port's
+// line settings (its DCB) as the system gives them, changing nothing, for a test to compare.
 //   serial_probe PORT_PATH
+//   serial_probe --state PORT_PATH
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -22,11 +25,31 @@ std::uint32_t call(const char* function, std::initializer_list<std::uintptr_t> a
 
 template <typename T> std::uintptr_t address(T* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
+int printState(const char* path) {
+    const HANDLE port = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (port == INVALID_HANDLE_VALUE)
+        return std::fprintf(stderr, "serial_probe: CreateFileA(%s) failed with %lu\n", path, GetLastError()), 1;
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    const BOOL read = GetCommState(port, &dcb);
+    CloseHandle(port);
+    if (!read) return std::fputs("serial_probe: GetCommState failed\n", stderr), 1;
+    // Every field but the structure's own length.
+    DWORD flags = 0;
+    std::memcpy(&flags, reinterpret_cast<const char*>(&dcb) + offsetof(DCB, BaudRate) + sizeof dcb.BaudRate, sizeof flags);
+    std::printf("baud %lu flags 0x%08lX xon %u xoff %u bits %u parity %u stop %u chars %d %d %d %d %d\n",
+                dcb.BaudRate, flags, dcb.XonLim, dcb.XoffLim, dcb.ByteSize, dcb.Parity, dcb.StopBits, dcb.XonChar,
+                dcb.XoffChar, dcb.ErrorChar, dcb.EofChar, dcb.EvtChar);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && !std::strcmp(argv[1], "--state")) return printState(argv[2]);
     if (argc != 2 || argv[1][0] == '-') {
-        std::fputs("usage: serial_probe PORT_PATH\n", argc == 2 && !std::strcmp(argv[1], "--help") ? stdout : stderr);
+        std::fputs("usage: serial_probe PORT_PATH\n       serial_probe --state PORT_PATH\n",
+                   argc == 2 && !std::strcmp(argv[1], "--help") ? stdout : stderr);
         return argc == 2 && !std::strcmp(argv[1], "--help") ? 0 : 2;
     }
     const auto handle =

@@ -4,7 +4,7 @@
 #include "platform/linux/device_path.h"
 #include "platform/linux/serial_devices.h"
 #include "platform/linux/settings_editor.h"
-#include "platform/settings_store.h"
+#include "platform/linux/settings_file.h"
 #include "platform/linux/temporary_ports.h"
 
 #include <cstdio>

@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "text_codec.h"
-
 namespace corelib {
 
 bool propertyTraceWanted() {
@@ -14,11 +12,11 @@ bool propertyTraceWanted() {
 }
 
 std::string propertyTraceLine(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
-                              std::string_view gbk) {
+                              std::string_view utf8) {
     char head[64];
     std::snprintf(head, sizeof head, "property 0x%08X/0x%08X %u = \"", windowId, unitId, property);
     std::string line = head;
-    for (const char c : textFromGbk(gbk).toStdString()) {
+    for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {
             line += '\\';

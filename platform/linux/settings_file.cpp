@@ -1,9 +1,8 @@
-#include "platform/settings_store.h"
+#include "settings_file.h"
 
-#include <cstdio>
 #include <cstdlib>
 
-#include "regular_file.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 namespace {
@@ -49,11 +48,11 @@ std::expected<std::optional<std::string>, std::string> lookupSetting(std::string
     return findSetting(**load, section, key);
 }
 
-std::optional<std::string> readSetting(std::string_view section, std::string_view key) {
-    auto value = lookupSetting(section, key);
-    if (value) return *value;
-    std::fprintf(stderr, "%s\n", value.error().c_str());
-    return std::nullopt;
+std::expected<std::vector<std::string>, std::string> settingNames(std::string_view section) {
+    const auto load = loadSettings();
+    if (!load) return std::unexpected(load.error());
+    if (!*load) return std::vector<std::string>{};
+    return settingKeys(**load, section);
 }
 
 std::expected<std::optional<std::filesystem::path>, std::string> installDirectory() {

@@ -11,9 +11,9 @@ namespace corelib {
 // Whether KORVANE_TRACE_PROPERTIES=1 was set when the runtime started.
 bool propertyTraceWanted();
 
-// `property 0xWINDOW/0xUNIT NUMBER = "TEXT"`, the GBK text shown as UTF-8; quotes, backslashes
-// and control characters escaped so that one write is always one line.
+// `property 0xWINDOW/0xUNIT NUMBER = "TEXT"`, the text as shown (UTF-8); quotes, backslashes and
+// control characters escaped so that one write is always one line.
 std::string propertyTraceLine(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
-                              std::string_view gbk);
+                              std::string_view utf8);
 
 } // namespace corelib
