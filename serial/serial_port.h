@@ -47,8 +47,11 @@ inline constexpr std::int32_t two = 2;
 // ReadTotalTimeoutMultiplier 1, ReadTotalTimeoutConstant 0, WriteTotalTimeoutMultiplier 0. A read
 // of n bytes returns after about n ms with what has come.
 inline constexpr std::array<std::uint32_t, 4> portTimeouts{0, 1, 0, 0};
-// WriteTotalTimeoutConstant, ours to choose: a write gives up after 1 ms. Writes run on the UI
-// thread, and a frame that finds no room is worth less than the next one, 100 ms later.
+// WriteTotalTimeoutConstant, ours to choose: as short as asking allows, since writes run on the
+// UI thread and a frame that finds no room is worth less than the next one, 100 ms later. What
+// a write then waits is the platform's: on Linux it finds room within 1 ms or is dropped; on
+// Windows a write to a real UART returns only once its bytes have left, so the platform raises
+// the wait to 50 ms there rather than cut a frame.
 inline constexpr std::uint32_t writeTotalTimeoutMs = 1;
 
 // `open` names the device this and the port name: "//./COM3".
