@@ -7,6 +7,7 @@
 
 #include "corelib/key_table.h"
 #include "corelib/property_trace.h"
+#include "image/gbk_text.h"
 #include "platform/port_reports.h"
 
 namespace corelib {
@@ -107,7 +108,7 @@ void Session::runHandler(std::uint32_t handler, const std::function<void()>& cal
 void Session::textWritten(std::uint32_t windowId, std::uint32_t unitId, std::uint32_t property,
                           std::string_view gbk) {
     if (!traceProperties_) return;
-    complain(propertyTraceLine(windowId, unitId, property, toolkit_->utf8FromGbk(gbk)));
+    complain(propertyTraceLine(windowId, unitId, property, image::gbkToUtf8Lenient(gbk)));
 }
 
 void Session::finish() {

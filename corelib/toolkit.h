@@ -1,12 +1,9 @@
 // What the session needs from the toolkit under the windows, besides the window system: started
-// before the first window, a way onto the thread that runs the windows, the runtime's own box,
-// and the windows' text conversion. One implementation per backend folder, chosen by CMake.
+// before the first window, a way onto the thread that runs the windows, and the runtime's own box. One implementation per backend folder, chosen by CMake.
 #pragma once
 
 #include <functional>
 #include <memory>
-#include <string>
-#include <string_view>
 
 namespace corelib {
 
@@ -20,9 +17,6 @@ public:
 
     // Closes a modal box of the runtime's own (a runtime error's) if one is up. On the UI thread.
     virtual void closeRuntimeBox() = 0;
-
-    // The program's GBK text as the windows show it, in UTF-8.
-    virtual std::string utf8FromGbk(std::string_view gbk) const = 0;
 };
 
 // Starts the toolkit before the first window; may end the process when it cannot run here.

@@ -9,7 +9,6 @@
 
 #include "corelib/toolkit.h"
 #include "display_check.h"
-#include "text_codec.h"
 
 namespace corelib {
 namespace {
@@ -39,7 +38,6 @@ public:
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     }
 
-    std::string utf8FromGbk(std::string_view gbk) const override { return textFromGbk(gbk).toStdString(); }
 
 private:
     std::unique_ptr<QApplication> app_;

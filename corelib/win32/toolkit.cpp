@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "corelib/toolkit.h"
-#include "wide_text.h"
 
 namespace corelib {
 namespace {
@@ -52,17 +51,6 @@ public:
     }
 
     void closeRuntimeBox() override { EnumThreadWindows(GetCurrentThreadId(), closeBox, 0); }
-
-    std::string utf8FromGbk(std::string_view gbk) const override {
-        const std::wstring wide = win32::wideFromGbk(gbk);
-        if (wide.empty()) return {};
-        const int size =
-            WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
-                            nullptr);
-        return utf8;
-    }
 
 private:
     HWND window_ = nullptr;

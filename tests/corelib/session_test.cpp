@@ -40,7 +40,6 @@ public:
     explicit FakeToolkit(Seen& seen) : seen_(seen) {}
     void runOnUiThread(std::function<void()> work) override { seen_.uiWork.push_back(std::move(work)); }
     void closeRuntimeBox() override { ++seen_.boxesClosed; }
-    std::string utf8FromGbk(std::string_view gbk) const override { return std::string(gbk); }
 
 private:
     Seen& seen_;
