@@ -36,8 +36,10 @@ int main(int argc, char** argv) {
     if (argc == 2) {
         if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) return usage(stdout, 0);
         const char* end = argv[1] + std::strlen(argv[1]);
-        if (std::from_chars(argv[1], end, ticks).ptr != end || ticks < 1 || ticks > 10'000'000)
+        if (std::from_chars(argv[1], end, ticks).ptr != end || ticks < 1 || ticks > 10'000'000) {
+            std::fprintf(stderr, "label-writes-bench: not a number of ticks: %s\n", argv[1]);
             return usage(stderr, 2);
+        }
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);

@@ -22,35 +22,29 @@ std::size_t utf8CharLength(std::string_view s, std::size_t i) {
     return std::min(claimed, s.size() - i);
 }
 
+// The whole text at once, the common case; else character by character, each one that does not
+// convert replaced by `mark`.
+template <typename Convert, typename Length>
+std::string convertLeniently(std::string_view in, Convert convert, Length charLength, std::string_view mark) {
+    if (auto whole = convert(in)) return *std::move(whole);
+    std::string out;
+    for (std::size_t i = 0; i < in.size();) {
+        const std::size_t length = charLength(in, i);
+        if (auto one = convert(in.substr(i, length)))
+            out += *one;
+        else
+            out += mark;
+        i += length;
+    }
+    return out;
+}
+
 } // namespace
 
 std::string gbkToUtf8Lenient(std::string_view gbk) {
-    if (auto whole = gbkToUtf8(gbk)) return *std::move(whole);
-    // Slow path, only for broken input: character by character.
-    std::string out;
-    for (std::size_t i = 0; i < gbk.size();) {
-        const std::size_t length = gbkCharLength(gbk, i);
-        if (auto one = gbkToUtf8(gbk.substr(i, length)))
-            out += *one;
-        else
-            out += "\xef\xbf\xbd"; // U+FFFD
-        i += length;
-    }
-    return out;
+    return convertLeniently(gbk, gbkToUtf8, gbkCharLength, "\xef\xbf\xbd"); // U+FFFD
 }
 
-std::string utf8ToGbkLenient(std::string_view utf8) {
-    if (auto whole = utf8ToGbk(utf8)) return *std::move(whole);
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const std::size_t length = utf8CharLength(utf8, i);
-        if (auto one = utf8ToGbk(utf8.substr(i, length)))
-            out += *one;
-        else
-            out += '?';
-        i += length;
-    }
-    return out;
-}
+std::string utf8ToGbkLenient(std::string_view utf8) { return convertLeniently(utf8, utf8ToGbk, utf8CharLength, "?"); }
 
 } // namespace image
