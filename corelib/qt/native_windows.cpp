@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "controls.h"
-#include "form_widget.h"
+#include "form_window.h"
 #include "key_events.h"
 
 namespace corelib {
@@ -84,7 +84,7 @@ public:
 
     NativeHandle createForm(const image::UnitRecord& self, bool modal) override {
         std::erase_if(forms_, [](const QPointer<QWidget>& form) { return form.isNull(); });
-        auto* form = new FormWidget(self);
+        auto* form = new FormWindow(self);
         form->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
         form->setOnClosed([this, form] {
             if (events_.closeRequested) events_.closeRequested(form);
@@ -114,7 +114,7 @@ public:
         widgetOf(form)->activateWindow();
     }
     void hide(NativeHandle form) override {
-        static_cast<FormWidget*>(widgetOf(form))->setOnClosed(nullptr);
+        static_cast<FormWindow*>(widgetOf(form))->setOnClosed(nullptr);
         widgetOf(form)->hide();
     }
     // A widget may be deleted only once its own events have returned, nested loops included.

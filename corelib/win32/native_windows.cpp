@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls.h"
+#include "form_window.h"
 #include "key_events.h"
 #include "text_codec.h"
 
@@ -18,13 +19,10 @@ namespace corelib {
 namespace {
 
 using win32::ControlLook;
-using win32::ControlResources;
+using win32::FormWindow;
 
-constexpr wchar_t formClass[] = L"KorvaneForm";
-constexpr wchar_t messageClass[] = L"KorvaneRuntimeMessages";
 constexpr UINT wakeMessage = WM_APP + 1; // to the message window: the wake-up with this id is due
 constexpr UINT taskMessage = WM_APP + 2; // to the message window: run the posted tasks
-constexpr int firstControlId = 100;      // clear of IDOK and IDCANCEL, which dialog keys send
 
 HWND handleOf(NativeHandle handle) { return static_cast<HWND>(handle); }
 
@@ -43,37 +41,6 @@ DeadlineSchedule::TimePoint performanceCounterNow() {
     const auto since = std::chrono::seconds{seconds} + std::chrono::nanoseconds{rest * 1'000'000'000 / frequency};
     return DeadlineSchedule::TimePoint{std::chrono::duration_cast<DeadlineSchedule::Clock::duration>(since)};
 }
-
-HFONT defaultFont() {
-    static HFONT font = [] {
-        NONCLIENTMETRICSW metrics{};
-        metrics.cbSize = sizeof metrics;
-        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-            if (HFONT made = CreateFontIndirectW(&metrics.lfMessageFont)) return made;
-        return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-    }();
-    return font;
-}
-
-// What a form of ours holds beside its child windows; destroyed with it.
-struct Form {
-    HWND handle = nullptr;
-    ControlResources resources;
-    HBRUSH background = nullptr;
-    std::vector<HWND> disabledByMe; // the windows a modal form disables, enabled again when it hides
-    HWND lastFocus = nullptr;       // the control that had the focus when the window was left
-    HWND keyTips = nullptr;         // the tooltips naming the buttons' keys; owned by the window
-    int nextId = firstControlId;
-    bool hidden = false;
-
-    Form() = default;
-    Form(const Form&) = delete;
-    Form& operator=(const Form&) = delete;
-    ~Form() {
-        if (handle) DestroyWindow(handle); // before the fonts and brush its controls draw with
-        if (background) DeleteObject(background);
-    }
-};
 
 struct Control {
     HWND form = nullptr;
@@ -127,9 +94,8 @@ private:
 class Win32NativeWindows final : public NativeWindows {
 public:
     Win32NativeWindows() {
-        registerClasses();
-        messages_ = CreateWindowExW(0, messageClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                    GetModuleHandleW(nullptr), this);
+        win32::registerWindowClasses(windowProcedure);
+        messages_ = win32::createMessageWindow(this);
     }
     ~Win32NativeWindows() override {
         forms_.clear();
@@ -139,38 +105,29 @@ public:
     void setEvents(NativeEvents events) override { events_ = std::move(events); }
 
     NativeHandle createForm(const image::UnitRecord& self, bool modal) override {
-        const auto* properties = std::get_if<image::WindowProperties>(&self.properties);
-        const image::WindowProperties defaults;
-        const image::WindowProperties& p = properties ? *properties : defaults;
-        auto form = std::make_unique<Form>();
-        form->resources.defaultFont = defaultFont();
-        if (const auto colour = win32::colourFrom(p.background)) form->background = CreateSolidBrush(*colour);
         // Owned by the active window of ours, so it stays above it; every other window of ours is
         // disabled while it is up.
         HWND owner = nullptr;
+        std::vector<HWND> disabled;
         if (modal)
             for (const auto& [handle, other] : forms_) {
                 if (other->hidden) continue;
                 if (!owner || handle == GetActiveWindow()) owner = handle;
-                if (IsWindowEnabled(handle)) form->disabledByMe.push_back(handle);
+                if (IsWindowEnabled(handle)) disabled.push_back(handle);
             }
-        // The stored geometry is the outer one, frame included. Controls sit at absolute
-        // positions, so the window has no sizing border and no maximise box.
-        const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                            ((self.flags & image::unitFlag::disabled) ? WS_DISABLED : 0);
-        form->handle = CreateWindowExW(0, formClass, win32::wideFromGbk(p.caption).c_str(), style, self.left, self.top,
-                                       self.width, self.height, owner, nullptr, GetModuleHandleW(nullptr), this);
-        if (!form->handle) return nullptr;
+        auto form = win32::createFormWindow(self, owner, this);
+        if (!form) return nullptr;
+        form->disabledByMe = std::move(disabled);
         HWND handle = form->handle;
         forms_.emplace(handle, std::move(form));
         return handle;
     }
 
     NativeHandle createControl(NativeHandle form, const image::UnitRecord& record, NativeControlEvents events) override {
-        Form& f = *forms_.at(handleOf(form));
-        const win32::BuiltControl built = win32::createControlWindow(record, f.handle, f.nextId++, f.resources);
+        FormWindow& f = *forms_.at(handleOf(form));
+        const win32::BuiltControl built = win32::createControlWindow(record, f.handle, f.nextControlId++, f.resources);
         if (!built.handle) return nullptr;
-        controls_.insert_or_assign(built.handle, Control{f.handle, built.look, std::move(events)});
+        controls_.insert_or_assign(built.handle, Control{f.handle, built.look, std::move(events), {}});
         return built.handle;
     }
 
@@ -187,7 +144,7 @@ public:
     }
     void raise(NativeHandle form) override { SetForegroundWindow(handleOf(form)); }
     void hide(NativeHandle form) override {
-        Form& f = *forms_.at(handleOf(form));
+        FormWindow& f = *forms_.at(handleOf(form));
         // The owner first, so that activation returns to it and not to some other program.
         for (HWND other : std::exchange(f.disabledByMe, {})) EnableWindow(other, TRUE);
         ShowWindow(f.handle, SW_HIDE);
@@ -210,7 +167,9 @@ public:
         return win32::controlText(handleOf(control)) == controls_.at(handleOf(control)).shown;
     }
     bool enabled(NativeHandle control) const override { return IsWindowEnabled(handleOf(control)) != FALSE; }
-    void setToolTip(NativeHandle form, NativeHandle control, std::string_view utf8) override;
+    void setToolTip(NativeHandle form, NativeHandle control, std::string_view utf8) override {
+        win32::setKeyTip(*forms_.at(handleOf(form)), handleOf(control), win32::wideFromUtf8(utf8));
+    }
 
     DeadlineSchedule::TimePoint now() const override { return performanceCounterNow(); }
     std::unique_ptr<WakeTimer> createWakeTimer(std::function<void()> onWake) override {
@@ -241,9 +200,7 @@ public:
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    static void registerClasses();
     void dispatch(MSG& message);
-    LRESULT colours(HDC dc, HWND control, HWND form);
     void runTasks() {
         for (auto& task : std::exchange(tasks_, {})) task();
     }
@@ -253,35 +210,13 @@ private:
 
     NativeEvents events_;
     HWND messages_ = nullptr;
-    std::map<HWND, std::unique_ptr<Form>> forms_;
+    std::map<HWND, std::unique_ptr<FormWindow>> forms_;
     std::map<HWND, Control> controls_;
     Win32WakeTimer::Table wakes_;
     UINT_PTR lastWakeId_ = 0;
     std::deque<std::function<void()>> tasks_;
     int depth_ = 0;
 };
-
-void Win32NativeWindows::registerClasses() {
-    static const bool done = [] {
-        win32::initControlClasses();
-        WNDCLASSEXW form{};
-        form.cbSize = sizeof form;
-        form.lpfnWndProc = windowProcedure;
-        form.hInstance = GetModuleHandleW(nullptr);
-        form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-        form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1); // the window face
-        form.lpszClassName = formClass;
-        RegisterClassExW(&form);
-        WNDCLASSEXW messages{};
-        messages.cbSize = sizeof messages;
-        messages.lpfnWndProc = windowProcedure;
-        messages.hInstance = GetModuleHandleW(nullptr);
-        messages.lpszClassName = messageClass;
-        RegisterClassExW(&messages);
-        return true;
-    }();
-    (void)done;
-}
 
 // Keys first go to the key rules; then keyboard navigation (Tab between controls) to the form
 // that holds the message's target.
@@ -291,47 +226,6 @@ void Win32NativeWindows::dispatch(MSG& message) {
     if (forms_.contains(root) && IsDialogMessageW(root, &message)) return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
-}
-
-void Win32NativeWindows::setToolTip(NativeHandle form, NativeHandle control, std::string_view utf8) {
-    Form& f = *forms_.at(handleOf(form));
-    if (!f.keyTips)
-        f.keyTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, f.handle, nullptr,
-                                    GetModuleHandleW(nullptr), nullptr);
-    if (!f.keyTips) return;
-    std::wstring text = win32::wideFromUtf8(utf8);
-    TOOLINFOW tool{};
-    tool.cbSize = TTTOOLINFOW_V2_SIZE; // understood by every version of the common controls
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = f.handle;
-    tool.uId = reinterpret_cast<UINT_PTR>(handleOf(control));
-    tool.lpszText = text.data();
-    SendMessageW(f.keyTips, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    if (!text.empty()) SendMessageW(f.keyTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-}
-
-LRESULT Win32NativeWindows::colours(HDC dc, HWND handle, HWND form) {
-    const auto control = controls_.find(handle);
-    const auto open = forms_.find(form);
-    HBRUSH face = open != forms_.end() && open->second->background ? open->second->background
-                                                                    : GetSysColorBrush(COLOR_BTNFACE);
-    if (control == controls_.end()) return reinterpret_cast<LRESULT>(face);
-    const ControlLook& look = control->second.look;
-    SetTextColor(dc, look.text);
-    if (look.transparent) {
-        SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(GetStockObject(HOLLOW_BRUSH));
-    }
-    if (look.background) {
-        SetBkColor(dc, *look.background);
-        SetDCBrushColor(dc, *look.background);
-        return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
-    }
-    LOGBRUSH faceColour{};
-    GetObjectW(face, sizeof faceColour, &faceColour);
-    SetBkColor(dc, faceColour.lbColor);
-    return reinterpret_cast<LRESULT>(face);
 }
 
 LRESULT Win32NativeWindows::handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -361,14 +255,14 @@ LRESULT Win32NativeWindows::handle(HWND window, UINT message, WPARAM wParam, LPA
         return TRUE; // the position stays mid-range, so the next press steps again
     }
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT: return colours(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam), window);
+    case WM_CTLCOLOREDIT: {
+        const auto control = controls_.find(reinterpret_cast<HWND>(lParam));
+        return win32::controlColours(reinterpret_cast<HDC>(wParam),
+                                     control != controls_.end() ? &control->second.look : nullptr,
+                                     open != forms_.end() ? open->second.get() : nullptr);
+    }
     case WM_ERASEBKGND:
-        if (open != forms_.end() && open->second->background) {
-            RECT client;
-            GetClientRect(window, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, open->second->background);
-            return 1;
-        }
+        if (open != forms_.end() && win32::eraseFace(*open->second, reinterpret_cast<HDC>(wParam))) return 1;
         break;
     case WM_CLOSE:
         if (events_.closeRequested) events_.closeRequested(window);
@@ -377,24 +271,7 @@ LRESULT Win32NativeWindows::handle(HWND window, UINT message, WPARAM wParam, LPA
         if (!wParam && events_.deactivated) events_.deactivated();
         break;
     case WM_ACTIVATE:
-        // The focus goes back to the control that had it, else to the first tab stop, so the
-        // keyboard works in a window as soon as it is active.
-        if (open != forms_.end()) {
-            Form& f = *open->second;
-            if (LOWORD(wParam) == WA_INACTIVE) {
-                HWND focus = GetFocus();
-                f.lastFocus = focus && IsChild(window, focus) ? focus : nullptr;
-                return 0;
-            }
-            if (HIWORD(wParam) != 0) break; // minimised
-            HWND target = f.lastFocus;
-            if (!target || !IsWindow(target) || !IsWindowEnabled(target) || !IsWindowVisible(target))
-                target = GetNextDlgTabItem(window, nullptr, FALSE);
-            if (target) {
-                SetFocus(target);
-                return 0;
-            }
-        }
+        if (open != forms_.end() && win32::keepFocus(*open->second, wParam)) return 0;
         break;
     default: break;
     }

@@ -1,4 +1,4 @@
-#include "form_widget.h"
+#include "form_window.h"
 
 #include <QCloseEvent>
 #include <variant>
@@ -8,7 +8,7 @@
 
 namespace corelib {
 
-FormWidget::FormWidget(const image::UnitRecord& record) : outerSize_(record.width, record.height) {
+FormWindow::FormWindow(const image::UnitRecord& record) : outerSize_(record.width, record.height) {
     const auto* properties = std::get_if<image::WindowProperties>(&record.properties);
     const image::WindowProperties defaults;
     const image::WindowProperties& p = properties ? *properties : defaults;
@@ -25,7 +25,7 @@ FormWidget::FormWidget(const image::UnitRecord& record) : outerSize_(record.widt
     setEnabled((record.flags & image::unitFlag::disabled) == 0);
 }
 
-bool FormWidget::event(QEvent* event) {
+bool FormWindow::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     switch (event->type()) {
     case QEvent::Show:
@@ -38,7 +38,7 @@ bool FormWidget::event(QEvent* event) {
     return handled;
 }
 
-void FormWidget::fitIntoFrame() {
+void FormWindow::fitIntoFrame() {
     if (!isVisible()) return;
     const QSize margins = frameGeometry().size() - size();
     if (margins.width() <= 0 && margins.height() <= 0) return;
@@ -46,7 +46,7 @@ void FormWidget::fitIntoFrame() {
     if (client != size()) setFixedSize(client);
 }
 
-void FormWidget::closeEvent(QCloseEvent* event) {
+void FormWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     if (auto onClosed = std::move(onClosed_)) {
         onClosed_ = nullptr;

@@ -9,9 +9,9 @@
 
 namespace corelib {
 
-class FormWidget : public QWidget {
+class FormWindow : public QWidget {
 public:
-    explicit FormWidget(const image::UnitRecord& record);
+    explicit FormWindow(const image::UnitRecord& record);
 
     // Called once the window has been closed; the window system then tears it down.
     void setOnClosed(std::function<void()> onClosed) { onClosed_ = std::move(onClosed); }
