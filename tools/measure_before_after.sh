@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Compares two builds of the console (before and after a change) measured the same way in one run,
-# interleaved (before, after, before, after ...) so that whatever else the machine does hits both
-# alike. Each round runs, for the Linux console and then the Windows console under Wine:
+# interleaved so that whatever else the machine does hits both alike: before then after in odd
+# rounds, after then before in even ones, so that going second, which showed in the longest gap
+# when the same build was measured twice, favours neither. Each round runs, for the Linux console
+# and then the Windows console under Wine:
 #   quiet: transmission on to the scoreboard simulator and both clocks running (each reset every
 #          5 s so that neither runs out) for SECONDS, sampling CPU time and RSS;
 #   hogs:  the same with two CPU hogs running, for frames per second and the longest gap.
@@ -11,7 +13,8 @@
 set -euo pipefail
 usage="usage: measure_before_after.sh [--seconds S] [--rounds N] LINUX_BEFORE LINUX_AFTER WINDOWS_BEFORE WINDOWS_AFTER
   --seconds S   length of each measuring window, 10 to 600 (default 30)
-  --rounds N    before/after pairs per platform and load, 1 to 20 (default 3)
+  --rounds N    before/after pairs per platform and load, 1 to 20 (default 4; even
+                balances the order)
 The Linux build dirs need bin/korvane-timer, bin/korvane-image (and, in LINUX_BEFORE,
 bin/korvane-scoreboard and bin/close-window); the Windows ones bin/korvane-timer.exe and
 bin/corelib.rtn (and, in WINDOWS_BEFORE, bin/console_driver.exe).
@@ -28,7 +31,7 @@ fail() { echo "measure_before_after: $*" >&2; exit 1; }
 refuse() { echo "measure_before_after: $*" >&2; echo "${usage%%$'\n'*}" >&2; exit 2; }
 
 args=("$@")
-seconds=30 rounds=3 dirs=()
+seconds=30 rounds=4 dirs=()
 while [ $# -gt 0 ]; do
   case $1 in
     -h|--help) echo "$usage"; exit 0 ;;
@@ -176,7 +179,7 @@ runLinux() (
   [ -n "$window" ] || fail "the console's window did not appear ($build): $(cat "$work/console.txt")"
   "$board" --map 3 --seconds $((seconds + margin)) >"$work/board.txt" &
   sim=$!
-  for _ in $(seq 1 100); do grep -q '^mapped' "$work/board.txt" && break; sleep 0.1; done
+  for _ in $(seq 1 100); do grep -q '^mapped' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
   grep -q '^mapped' "$work/board.txt" || fail "the simulator did not map COM3"
   sleep 0.5
   click 编辑框1 && xdotool type 3
@@ -232,7 +235,7 @@ runWine() (
   drive wait "$mainCaption" || fail "the console's window did not appear ($build): $(cat "$work/console.txt")"
   "$board" --seconds $((seconds + margin)) >"$work/board.txt" &
   sim=$!
-  for _ in $(seq 1 100); do grep -q '^line: ' "$work/board.txt" && break; sleep 0.1; done
+  for _ in $(seq 1 100); do grep -q '^line: ' "$work/board.txt" 2>/dev/null && break; sleep 0.1; done
   line=$(sed -n 's/^line: //p' "$work/board.txt")
   [ -n "$line" ] || fail "the simulator opened no pseudo-terminal"
   ln -sfn "$line" "$WINEPREFIX/dosdevices/com3"
@@ -273,7 +276,9 @@ results=$scratch/results.txt
 for ((round = 1; round <= rounds; round++)); do
   for platform in Linux Wine; do
     for load in quiet hogs; do
-      for side in before after; do
+      sides="before after"
+      [ $((round % 2)) -eq 1 ] || sides="after before"
+      for side in $sides; do
         case $platform/$side in
           Linux/before) dir=$linuxBefore ;; Linux/after) dir=$linuxAfter ;;
           Wine/before) dir=$windowsBefore ;; Wine/after) dir=$windowsAfter ;;
