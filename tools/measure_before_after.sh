@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Compares two builds of the console (before and after a change) measured the same way in one run,
 # interleaved so that whatever else the machine does hits both alike: before then after in odd
-# rounds, after then before in even ones, so that going second, which showed in the longest gap
-# when the same build was measured twice, favours neither. Each round runs, for the Linux console
-# and then the Windows console under Wine:
+# rounds, after then before in even ones, so that whatever going first or second does favours
+# neither. Each round runs, for the Linux console and then the Windows console under Wine:
 #   quiet: transmission on to the scoreboard simulator and both clocks running (each reset every
 #          5 s so that neither runs out) for SECONDS, sampling CPU time and RSS;
 #   hogs:  the same with two CPU hogs running, for frames per second and the longest gap.
