@@ -227,6 +227,9 @@ runWine() (
     if [ "${entry##*/}" = drive_c ]; then cp -al "$entry" "$WINEPREFIX/"; else cp -a "$entry" "$WINEPREFIX/"; fi
   done
   drive() { timeout 90 wine "$driver" "$@" >/dev/null 2>&1; }
+  # The prefix's server directory is made by the first program alone: two starting at once can
+  # each make one, and the loser's name is left in the prefix for a directory that is gone.
+  timeout 60 wine cmd /c exit >/dev/null 2>&1 || fail "wine does not start in a copy of the prefix"
   [ "$load" = hogs ] && startHogs
 
   wine "$build/bin/korvane-timer.exe" >"$work/console.txt" 2>&1 &

@@ -1,7 +1,8 @@
 // Notices as balloons from an icon in the notification area (Windows 10 and 11 show them as
 // toasts). Shell_NotifyIconW waits for the shell's answer, so a thread of our own shows them and
 // the windows' thread only queues them. The icon comes with the first notice and goes when the
-// program ends.
+// program ends. shell32 is loaded only then: a console that never has to tell anything does not
+// carry it (under Wine it costs several megabytes).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -70,6 +71,11 @@ private:
     }
 
     void serve() {
+        using NotifyIcon = decltype(&Shell_NotifyIconW);
+        HMODULE shell = LoadLibraryW(L"shell32.dll");
+        const auto notifyIcon =
+            shell ? reinterpret_cast<NotifyIcon>(reinterpret_cast<void*>(GetProcAddress(shell, "Shell_NotifyIconW")))
+                  : nullptr;
         // The icon's owner; a window of this thread, whose messages it takes while waiting.
         HWND owner = CreateWindowExW(0, L"STATIC", L"korvane-timer notices", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                      nullptr, nullptr);
@@ -100,17 +106,19 @@ private:
                 copyField(data.szInfoTitle, wide(notice.title));
                 copyField(data.szInfo, wide(notice.body));
                 data.dwInfoFlags = notice.urgent ? NIIF_ERROR : NIIF_WARNING;
+                if (!notifyIcon) continue; // standard error has told it already
                 if (!added)
-                    added = Shell_NotifyIconW(NIM_ADD, &data);
+                    added = notifyIcon(NIM_ADD, &data);
                 else
-                    Shell_NotifyIconW(NIM_MODIFY, &data);
+                    notifyIcon(NIM_MODIFY, &data);
             }
         }
         if (added) {
             data.uFlags = 0;
-            Shell_NotifyIconW(NIM_DELETE, &data);
+            notifyIcon(NIM_DELETE, &data);
         }
         if (owner) DestroyWindow(owner);
+        if (shell) FreeLibrary(shell);
     }
 
     HANDLE wake_;
