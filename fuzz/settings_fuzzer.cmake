@@ -1,7 +1,8 @@
 # The settings-file reader, the port-name rules and the editor's text work: pure C++ of platform/.
 add_executable(settings_fuzzer settings_fuzzer.cpp
   ${repoRoot}/platform/settings_text.cpp
-  ${repoRoot}/platform/linux/settings_store.cpp
+  ${repoRoot}/platform/settings_store.cpp
+  ${repoRoot}/platform/linux/settings_file.cpp
   ${repoRoot}/platform/linux/regular_file.cpp
   ${repoRoot}/platform/linux/device_path.cpp
   ${repoRoot}/platform/linux/serial_devices.cpp
