@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/windows/utf16_text.h"
+
 namespace corelib::win32 {
 
 // A byte that starts no valid GBK character shows as U+FFFD.
 std::wstring wideFromGbk(std::string_view gbk);
 
-// A malformed sequence shows as U+FFFD.
-std::wstring wideFromUtf8(std::string_view utf8);
-std::string utf8FromWide(std::wstring_view text);
+// UTF-8 to and from UTF-16, as the platform's Windows part converts it.
+using platform::windows::utf8FromWide;
+using platform::windows::wideFromUtf8;
 
 } // namespace corelib::win32

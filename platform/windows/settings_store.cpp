@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "utf16_text.h"
+
 namespace platform {
 namespace {
 
@@ -33,14 +35,23 @@ std::expected<std::optional<std::string>, std::string> readValue(HKEY key, std::
     return std::unexpected(keyName(section) + ": value " + name + " cannot be read");
 }
 
-} // namespace
-
-std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section, std::string_view key) {
+// The section's key for reading: null when it does not exist.
+std::expected<HKEY, std::string> openSection(std::string_view section) {
     HKEY handle = nullptr;
     const std::string path = storeKey + std::string(section);
     const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &handle);
-    if (opened == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (opened == ERROR_FILE_NOT_FOUND) return nullptr;
     if (opened != ERROR_SUCCESS) return std::unexpected(keyName(section) + ": cannot be opened for reading");
+    return handle;
+}
+
+} // namespace
+
+std::expected<std::optional<std::string>, std::string> lookupSetting(std::string_view section, std::string_view key) {
+    const auto opened = openSection(section);
+    if (!opened) return std::unexpected(opened.error());
+    HKEY handle = *opened;
+    if (!handle) return std::nullopt;
     auto value = readValue(handle, section, std::string(key));
     RegCloseKey(handle);
     return value;
@@ -49,11 +60,10 @@ std::expected<std::optional<std::string>, std::string> lookupSetting(std::string
 // Value names are read wide, so a name in any script arrives as UTF-8 and not as the system's
 // code page's guess.
 std::expected<std::vector<std::string>, std::string> settingNames(std::string_view section) {
-    HKEY handle = nullptr;
-    const std::string path = storeKey + std::string(section);
-    const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &handle);
-    if (opened == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
-    if (opened != ERROR_SUCCESS) return std::unexpected(keyName(section) + ": cannot be opened for reading");
+    const auto opened = openSection(section);
+    if (!opened) return std::unexpected(opened.error());
+    HKEY handle = *opened;
+    if (!handle) return std::vector<std::string>{};
     std::vector<std::string> names;
     LONG status = ERROR_SUCCESS;
     for (DWORD index = 0;; ++index) {
@@ -62,10 +72,7 @@ std::expected<std::vector<std::string>, std::string> settingNames(std::string_vi
         status = RegEnumValueW(handle, index, name, &length, nullptr, nullptr, nullptr, nullptr);
         if (status != ERROR_SUCCESS) break;
         if (length == 0) continue; // the key's default value has no name to match an action
-        const int size = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        std::string utf8(static_cast<std::size_t>(size), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), utf8.data(), size, nullptr, nullptr);
-        names.push_back(std::move(utf8));
+        names.push_back(windows::utf8FromWide({name, length}));
     }
     RegCloseKey(handle);
     if (status != ERROR_NO_MORE_ITEMS) return std::unexpected(keyName(section) + ": its values cannot be listed");

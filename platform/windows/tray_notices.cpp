@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/user_notices.h"
+#include "utf16_text.h"
 
 namespace platform {
 namespace {
@@ -19,14 +20,6 @@ namespace {
 constexpr UINT iconId = 1;
 constexpr UINT iconGroup = 129; // the executable's icon (resources/windows/)
 constexpr DWORD stopWaitMs = 2000;
-
-std::wstring wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), size);
-    return text;
-}
 
 // `text` into a fixed field, cut short with an ellipsis when it does not fit.
 template <std::size_t N> void copyField(wchar_t (&field)[N], const std::wstring& text) {
@@ -103,8 +96,8 @@ private:
             if (stop) break;
             for (const Notice& notice : notices) {
                 data.uFlags = NIF_ICON | NIF_TIP | NIF_INFO;
-                copyField(data.szInfoTitle, wide(notice.title));
-                copyField(data.szInfo, wide(notice.body));
+                copyField(data.szInfoTitle, windows::wideFromUtf8(notice.title));
+                copyField(data.szInfo, windows::wideFromUtf8(notice.body));
                 data.dwInfoFlags = notice.urgent ? NIIF_ERROR : NIIF_WARNING;
                 if (!notifyIcon) continue; // standard error has told it already
                 if (!added)
