@@ -38,7 +38,6 @@ public:
         if (QWidget* box = QApplication::activeModalWidget()) box->close();
     }
 
-
 private:
     std::unique_ptr<QApplication> app_;
 };
